@@ -1,0 +1,37 @@
+#pragma once
+// The operating-system calls the file services use, behind an interface so
+// that tests can put faults (a refused write, a short write, a full disk)
+// between the program and the disk.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tk {
+
+struct FileStat {
+  bool regular = false;
+  bool directory = false;
+  int64_t size = 0;
+};
+
+class OsFiles {
+ public:
+  virtual ~OsFiles() = default;
+  // Each returns -errno on failure, as the system call would set errno.
+  virtual int open(const std::string& path, int flags) = 0;  // a descriptor
+  virtual ssize_t pread(int fd, std::span<uint8_t> buffer, int64_t offset) = 0;
+  virtual ssize_t pwrite(int fd, std::span<const uint8_t> bytes, int64_t offset) = 0;
+  virtual int fdatasync(int fd) = 0;
+  virtual int fstat(int fd, FileStat& out) = 0;
+  virtual int close(int fd) = 0;
+  // The names in a directory (without "." and ".."), or -errno.
+  virtual int list_directory(const std::string& path, std::vector<std::string>& names) = 0;
+};
+
+// The real calls.
+OsFiles& SystemFiles();
+
+}  // namespace tk

@@ -1,0 +1,72 @@
+#pragma once
+// The 80 x 25 character desktop that every form paints into. Each cell holds a
+// code page 437 byte and two palette colours (0-15, DOS order: 1 blue, 4 red).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tk {
+
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool contains(int col, int row) const {
+    return col >= left && col < left + width && row >= top && row < top + height;
+  }
+};
+
+enum class FrameStyle : uint8_t { None, Single, Double };
+
+// Cell attributes that carry meaning a colour alone cannot show on a
+// monochrome terminal (NO_COLOR): the focused control and access keys.
+inline constexpr uint8_t kAttrFocus = 1;
+inline constexpr uint8_t kAttrAccessKey = 2;
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t fore = 7;
+  uint8_t back = 0;
+  uint8_t attr = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+ public:
+  static constexpr int kCols = 80;
+  static constexpr int kRows = 25;
+
+  void clear(uint8_t fore, uint8_t back);
+  const Cell& at(int col, int row) const;
+  // All drawing is clipped to the screen; cells outside it are ignored.
+  void put(int col, int row, uint8_t ch, uint8_t fore, uint8_t back, uint8_t attr = 0);
+  // Writes bytes left to right, at most max_width cells (-1: no limit).
+  void text(int col, int row, std::string_view bytes, uint8_t fore, uint8_t back, int max_width = -1);
+  void fill(const Rect& area, uint8_t ch, uint8_t fore, uint8_t back);
+  void frame(const Rect& area, FrameStyle style, uint8_t fore, uint8_t back);
+  // A title centred in the top row of a frame, with one blank either side.
+  void title(const Rect& area, std::string_view caption, uint8_t fore, uint8_t back);
+  void add_attr(const Rect& area, uint8_t attr);
+
+  // The text caret: shown only where a text control has the focus.
+  void set_cursor(int col, int row);
+  void hide_cursor() { cursor_visible_ = false; }
+  bool cursor_visible() const { return cursor_visible_; }
+  int cursor_col() const { return cursor_col_; }
+  int cursor_row() const { return cursor_row_; }
+
+  // The bytes of one row, for tests and diagnostics.
+  std::string row_bytes(int row) const;
+
+  bool operator==(const Screen&) const = default;
+
+ private:
+  std::array<Cell, kCols * kRows> cells_{};
+  int cursor_col_ = 0;
+  int cursor_row_ = 0;
+  bool cursor_visible_ = false;
+};
+
+}  // namespace tk
