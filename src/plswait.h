@@ -1,0 +1,11 @@
+#pragma once
+// The progress window shown while the league is loaded: its title names the
+// running pass, its gauge shows how far the pass has come.
+#include <span>
+
+#include "toolkit/form.h"
+
+extern const tk::FormSpec kPlswaitForm;
+std::span<const tk::ControlSpec> PlswaitLayout();
+
+tk::Form& Plswait();

@@ -1,0 +1,45 @@
+#pragma once
+// The control kit: a 3-D command button and a gauge.
+#include <cstdint>
+
+#include "toolkit/control.h"
+
+namespace tk {
+
+class MhCommand final : public Control {
+ public:
+  MhCommand(Form& form, const ControlSpec& spec);
+  bool can_focus() const override { return true; }
+  void paint(Screen& screen, int col, int row, bool focused) const override;
+  bool key(const InputEvent& event) override;
+  void mouse(const MouseAt& at) override;
+  void activate() override;
+
+ private:
+  bool pressed_ = false;
+};
+
+// A framed bar that shows where Value lies between Min and Max. It refuses a
+// Value outside Min..Max and a Max below Min (or Min above Max), the latter
+// after telling the user; a refusal is the error "Invalid property value".
+// Every accepted change raises Change and shows at once.
+class MhGauge final : public Control {
+ public:
+  MhGauge(Form& form, const ControlSpec& spec);
+  int16_t Value() const { return value_; }
+  int16_t Min() const { return min_; }
+  int16_t Max() const { return max_; }
+  void SetValue(int16_t value);
+  void SetMin(int16_t min);
+  void SetMax(int16_t max);
+  void paint(Screen& screen, int col, int row, bool focused) const override;
+
+ private:
+  void changed();
+  bool framed_;
+  int16_t value_ = 0;
+  int16_t min_ = 0;
+  int16_t max_ = 0;
+};
+
+}  // namespace tk

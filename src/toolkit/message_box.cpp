@@ -1,0 +1,76 @@
+#include "toolkit/message_box.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "toolkit/session.h"
+
+namespace tk {
+namespace {
+
+constexpr int kMaxTextWidth = 60;
+constexpr int kButtonWidth = 10;
+constexpr int kButtonGap = 2;
+constexpr uint8_t kFore = 0;
+constexpr uint8_t kBack = 7;
+
+struct Choice {
+  const char* caption;
+  int16_t answer;
+};
+
+}  // namespace
+
+std::unique_ptr<Form> BuildMessageBox(const std::string& text, int16_t buttons, const std::string& title,
+                                      int16_t& answer) {
+  const std::vector<Choice> choices = buttons == kMsgBoxYesNo
+                                          ? std::vector<Choice>{{"&Yes", kAnswerYes}, {"&No", kAnswerNo}}
+                                          : std::vector<Choice>{{"OK", kAnswerOk}};
+  const auto lines = WrapWords(text, kMaxTextWidth);
+  int text_width = 0;
+  for (const auto& line : lines) text_width = std::max(text_width, static_cast<int>(line.size()));
+  const int buttons_width = static_cast<int>(choices.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
+  const int inner = std::max({text_width, buttons_width, static_cast<int>(title.size()) + 2, 20}) + 4;
+  const int text_rows = std::max(1, static_cast<int>(lines.size()));
+  const int width = inner + 2;
+  const int height = text_rows + 7;
+
+  static const ControlSpec kNoControls[1] = {};
+  const FormSpec spec{"MsgBox", (Screen::kCols - width) / 2, (Screen::kRows - height) / 2, width, height, kFore,
+                      kBack, title.c_str(), FrameStyle::Single, false, false, false,
+                      std::span<const ControlSpec>(kNoControls, 0), {}, nullptr};
+  auto form = std::make_unique<Form>(spec);
+  Form* box = form.get();
+
+  const ControlSpec label{ControlKind::Label, "Label1", -1, 2, 1, inner - 4, text_rows, kFore, kBack,
+                          text.c_str(), 0, 0};
+  box->add(std::make_unique<Label>(*box, label));
+  int left = (inner - buttons_width) / 2;
+  int16_t tab = 1;
+  for (const Choice& choice : choices) {
+    const ControlSpec row{ControlKind::CommandButton, "Command1", static_cast<int16_t>(tab - 1), left, text_rows + 2,
+                          kButtonWidth, 3, kFore, kBack, choice.caption, tab, 0};
+    Control& button = box->add(std::make_unique<CommandButton>(*box, row));
+    button.on_click = [box, &answer, value = choice.answer] {
+      answer = value;
+      Session::Current().Unload(*box);
+    };
+    left += kButtonWidth + kButtonGap;
+    ++tab;
+  }
+  const int16_t on_escape = choices.back().answer;
+  box->on_escape = [box, &answer, on_escape] {
+    answer = on_escape;
+    Session::Current().Unload(*box);
+  };
+  return form;
+}
+
+int16_t Session::MsgBox(const std::string& text, int16_t buttons, const std::string& title) {
+  int16_t answer = buttons == kMsgBoxYesNo ? kAnswerNo : kAnswerOk;
+  Form& box = Adopt(BuildMessageBox(text, buttons, title, answer));
+  Show(box, true);
+  return answer;
+}
+
+}  // namespace tk

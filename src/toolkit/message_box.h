@@ -1,0 +1,16 @@
+#pragma once
+// The modal message box: a centred window with the text and OK, or Yes and No.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "toolkit/form.h"
+
+namespace tk {
+
+// Builds the box; a button's click stores its answer in answer and unloads
+// the box. Esc answers OK, or No.
+std::unique_ptr<Form> BuildMessageBox(const std::string& text, int16_t buttons, const std::string& title,
+                                      int16_t& answer);
+
+}  // namespace tk

@@ -1,0 +1,173 @@
+#include "toolkit/scripted_terminal.h"
+
+#include "toolkit/codepage437.h"
+
+namespace tk {
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Decodes one UTF-8 character at i and moves i past it; a malformed byte
+// decodes as U+FFFD.
+char32_t NextUtf8(std::string_view s, size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i++]);
+  if (b < 0x80) return b;
+  const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+  if (extra < 0) return 0xFFFD;
+  char32_t c = b & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size()) return 0xFFFD;
+    c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return c;
+}
+
+}  // namespace
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (char b : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(b)));
+  return out;
+}
+
+ScriptedTerminal& ScriptedTerminal::push(InputEvent event, int64_t gap_ms) {
+  clock_ms_ += gap_ms;
+  event.time_ms = clock_ms_;
+  queue_.push_back(event);
+  return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::key(Key key, bool alt) {
+  InputEvent e;
+  e.type = InputEvent::Type::Key;
+  e.key = key;
+  e.alt = alt;
+  return push(e);
+}
+
+ScriptedTerminal& ScriptedTerminal::alt(char letter) {
+  InputEvent e;
+  e.type = InputEvent::Type::Key;
+  e.key = Key::Char;
+  e.ch = static_cast<uint8_t>(letter);
+  e.alt = true;
+  return push(e);
+}
+
+ScriptedTerminal& ScriptedTerminal::type(std::string_view utf8) {
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t c = NextUtf8(utf8, i);
+    InputEvent e;
+    if (const auto byte = UnicodeToCp437(c)) {
+      e.type = InputEvent::Type::Key;
+      e.key = Key::Char;
+      e.ch = *byte;
+    } else {
+      e.type = InputEvent::Type::Refused;
+    }
+    push(e, 50);
+  }
+  return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::press(int col, int row) {
+  InputEvent e;
+  e.type = InputEvent::Type::Mouse;
+  e.action = MouseAction::Press;
+  e.col = col;
+  e.row = row;
+  return push(e);
+}
+
+ScriptedTerminal& ScriptedTerminal::release(int col, int row) {
+  InputEvent e;
+  e.type = InputEvent::Type::Mouse;
+  e.action = MouseAction::Release;
+  e.col = col;
+  e.row = row;
+  return push(e, 20);
+}
+
+ScriptedTerminal& ScriptedTerminal::click(int col, int row) { return press(col, row).release(col, row); }
+
+ScriptedTerminal& ScriptedTerminal::double_click(int col, int row) {
+  click(col, row);
+  InputEvent e;
+  e.type = InputEvent::Type::Mouse;
+  e.action = MouseAction::Press;
+  e.col = col;
+  e.row = row;
+  push(e, 100);
+  return release(col, row);
+}
+
+ScriptedTerminal& ScriptedTerminal::wheel(int col, int row, bool up) {
+  InputEvent e;
+  e.type = InputEvent::Type::Mouse;
+  e.action = up ? MouseAction::WheelUp : MouseAction::WheelDown;
+  e.col = col;
+  e.row = row;
+  return push(e);
+}
+
+ScriptedTerminal& ScriptedTerminal::interrupt() {
+  InputEvent e;
+  e.type = InputEvent::Type::Interrupt;
+  return push(e);
+}
+
+ScriptedTerminal& ScriptedTerminal::resize() {
+  InputEvent e;
+  e.type = InputEvent::Type::Resize;
+  return push(e);
+}
+
+InputEvent ScriptedTerminal::next_event(int) {
+  if (queue_.empty() && on_end_) on_end_(*this);
+  if (queue_.empty()) throw ScriptExhausted{};
+  InputEvent e = queue_.front();
+  queue_.pop_front();
+  return e;
+}
+
+void ScriptedTerminal::present(const Screen& screen) { screens_.push_back(screen); }
+
+const Screen& ScriptedTerminal::screen() const {
+  static const Screen blank{};
+  return screens_.empty() ? blank : screens_.back();
+}
+
+void ScriptedTerminal::report(const std::vector<std::string>& lines, bool wait_for_key) {
+  report_ = lines;
+  report_waited_ = wait_for_key;
+}
+
+std::string ScriptedTerminal::text(int col, int row, int width) const {
+  std::string bytes;
+  for (int i = 0; i < width; ++i) bytes += static_cast<char>(screen().at(col + i, row).ch);
+  return Cp437ToUtf8(bytes);
+}
+
+bool ScriptedTerminal::shows(std::string_view utf8) const {
+  for (int row = 0; row < Screen::kRows; ++row)
+    if (row_text(row).find(utf8) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace tk

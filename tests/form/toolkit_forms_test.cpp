@@ -1,0 +1,381 @@
+// The toolkit rules later windows depend on, driven through a probe form on
+// the scripted terminal: focus order and events, list selection and double
+// clicks, option groups, access keys, the gauge's refusals, message boxes and
+// the error report.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "support/scripted_run.h"
+#include "toolkit/session.h"
+
+namespace {
+
+using testing_support::RunScripted;
+using tk::ControlKind;
+using tk::Key;
+
+std::vector<std::string> g_log;
+void Log(const std::string& line) { g_log.push_back(line); }
+
+void Text1_GotFocus(int16_t i) { Log("Text1(" + std::to_string(i) + ") GotFocus"); }
+void Text1_LostFocus(int16_t i) { Log("Text1(" + std::to_string(i) + ") LostFocus"); }
+void Text1_KeyPress(int16_t i, int16_t& key) {
+  Log("Text1(" + std::to_string(i) + ") KeyPress " + std::to_string(key));
+  if (key == 'x') key = 0;  // dropped
+  if (key == 'a') key = 'A';
+}
+void List1_Click() { Log("List1 Click"); }
+void List1_DblClick() { Log("List1 DblClick"); }
+void List1_GotFocus() { Log("List1 GotFocus"); }
+void Option1_Click(int16_t i) { Log("Option1(" + std::to_string(i) + ") Click"); }
+void Command1_GotFocus() { Log("Command1 GotFocus"); }
+void Command1_Click() { Log("Command1 Click"); }
+void Command2_Click() { Log("Command2 Click"); }
+void Custom1_Click() { Log("Custom1 Click"); }
+void Command3_Click() { throw tk::RuntimeError(tk::kSubscriptOutOfRange, "record 7"); }
+
+constexpr std::array kControls{
+    tk::ControlSpec{ControlKind::TextBox, "Text1", 0, 1, 1, 10, 3, 15, 1, "", 0, 0},
+    tk::ControlSpec{ControlKind::TextBox, "Text1", 1, 1, 4, 10, 3, 15, 1, "", 1, 0},
+    tk::ControlSpec{ControlKind::TextBox, "Text2", -1, 1, 7, 10, 3, 15, 1, "", 2, tk::kHidden},
+    tk::ControlSpec{ControlKind::ListBox, "List1", -1, 20, 1, 20, 6, 15, 1, "", 3, 0},
+    tk::ControlSpec{ControlKind::OptionButton, "Option1", 0, 45, 1, 12, 1, 0, 2, "Rookies", 4, tk::kSelected},
+    tk::ControlSpec{ControlKind::OptionButton, "Option1", 1, 45, 2, 15, 1, 0, 2, "Free Agents", 5, tk::kNoTabStop},
+    tk::ControlSpec{ControlKind::CommandButton, "Command1", -1, 45, 5, 12, 3, 0, 2, "&Save", 6, 0},
+    tk::ControlSpec{ControlKind::CommandButton, "Command2", -1, 45, 9, 12, 3, 0, 2, "&Quit", 7, tk::kDisabled},
+    tk::ControlSpec{ControlKind::MhCommand, "Custom1", -1, 60, 5, 15, 2, 15, 12, "&Heal", 8, 0},
+    tk::ControlSpec{ControlKind::CommandButton, "Command3", -1, 60, 9, 12, 3, 0, 2, "&Fail", 9, 0},
+    tk::ControlSpec{ControlKind::MhGauge, "Gage", -1, 1, 15, 30, 3, 0, 7, "", 10, tk::kFrameSingle},
+};
+
+const std::array kWiring{
+    tk::Wiring{"Text1", tk::Event::GotFocus, &Text1_GotFocus},
+    tk::Wiring{"Text1", tk::Event::LostFocus, &Text1_LostFocus},
+    tk::Wiring{"Text1", tk::Event::KeyPress, &Text1_KeyPress},
+    tk::Wiring{"List1", tk::Event::Click, &List1_Click},
+    tk::Wiring{"List1", tk::Event::DblClick, &List1_DblClick},
+    tk::Wiring{"List1", tk::Event::GotFocus, &List1_GotFocus},
+    tk::Wiring{"Option1", tk::Event::Click, &Option1_Click},
+    tk::Wiring{"Command1", tk::Event::GotFocus, &Command1_GotFocus},
+    tk::Wiring{"Command1", tk::Event::Click, &Command1_Click},
+    tk::Wiring{"Command2", tk::Event::Click, &Command2_Click},
+    tk::Wiring{"Custom1", tk::Event::Click, &Custom1_Click},
+    tk::Wiring{"Command3", tk::Event::Click, &Command3_Click},
+};
+
+const tk::FormSpec kProbe{"Probe", 0, 0, 80, 25, 0, 2, "Probe", tk::FrameStyle::Single, false, false, false,
+                          kControls, kWiring, nullptr};
+
+tk::Form& Probe() { return tk::Session::Current().Load(kProbe); }
+
+// The probe's client area starts at screen cell (1, 1).
+constexpr int kClient = 1;
+
+void ShowProbe() {
+  tk::Form& form = Probe();
+  auto& list = form.get<tk::ListBox>("List1");
+  for (const char* name : {"Alpha", "Bravo", "Charlie", "Baker", "Delta", "Echo", "Foxtrot"}) list.AddItem(name);
+  tk::Session::Current().Show(form, true);
+}
+
+class ToolkitForms : public ::testing::Test {
+ protected:
+  void SetUp() override { g_log.clear(); }
+  tk::ScriptedTerminal term;
+};
+
+TEST_F(ToolkitForms, FirstControlInTabOrderGetsTheFocusAndTabSkipsDisabledAndHidden) {
+  std::vector<std::string> visited;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    auto* focused = Probe().focused();
+    visited.push_back(focused->name() + "(" + std::to_string(focused->index()) + ")");
+    if (visited.size() < 9) t.key(Key::Tab);
+  });
+  EXPECT_TRUE(RunScripted(term, ShowProbe).script_exhausted);
+  // Text2 is hidden, Option1(1) no tab stop, Command2 disabled.
+  const std::vector<std::string> expected{"Text1(0)", "Text1(1)", "List1(-1)", "Option1(0)", "Command1(-1)",
+                                          "Custom1(-1)", "Command3(-1)", "Text1(0)", "Text1(1)"};
+  EXPECT_EQ(visited, expected);
+}
+
+TEST_F(ToolkitForms, LostFocusComesBeforeGotFocusAndShiftTabGoesBack) {
+  term.key(Key::Tab).key(Key::BackTab);
+  RunScripted(term, ShowProbe);
+  const std::vector<std::string> expected{"Text1(0) GotFocus", "Text1(0) LostFocus", "Text1(1) GotFocus",
+                                          "Text1(1) LostFocus", "Text1(0) GotFocus"};
+  EXPECT_EQ(g_log, expected);
+}
+
+TEST_F(ToolkitForms, ClickedButtonTakesTheFocusBeforeItsClick) {
+  term.click(kClient + 45 + 5, kClient + 6);
+  RunScripted(term, ShowProbe);
+  const std::vector<std::string> expected{"Text1(0) GotFocus", "Text1(0) LostFocus", "Command1 GotFocus",
+                                          "Command1 Click"};
+  EXPECT_EQ(g_log, expected);
+}
+
+TEST_F(ToolkitForms, AccessKeyMovesFocusThenClicks) {
+  term.alt('s').alt('h').alt('q');
+  RunScripted(term, ShowProbe);
+  // Command2 is disabled: its access key does nothing.
+  const std::vector<std::string> expected{"Text1(0) GotFocus", "Text1(0) LostFocus", "Command1 GotFocus",
+                                          "Command1 Click", "Custom1 Click"};
+  EXPECT_EQ(g_log, expected);
+}
+
+TEST_F(ToolkitForms, ButtonReachedByTabActsOnEnterAndSpace) {
+  term.click(kClient + 45 + 5, kClient + 6).key(Key::Enter).type(" ");
+  RunScripted(term, ShowProbe);
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Command1 Click"), 3);
+}
+
+TEST_F(ToolkitForms, KeyPressSeesEveryTypedKeyAndCanDropOrChangeIt) {
+  std::string text;
+  term.type("axb").key(Key::Backspace).type("c");
+  term.on_script_end([&](tk::ScriptedTerminal&) { text = Probe().control("Text1", 0).Text(); });
+  RunScripted(term, ShowProbe);
+  EXPECT_EQ(text, "Ac");
+  EXPECT_EQ(g_log[1], "Text1(0) KeyPress 97");
+  EXPECT_EQ(g_log[4], "Text1(0) KeyPress 8");
+}
+
+TEST_F(ToolkitForms, TextBoxEditingKeys) {
+  std::string text;
+  term.type("abcd").key(Key::Home).key(Key::Delete).key(Key::End).key(Key::Left).type("Z");
+  term.on_script_end([&](tk::ScriptedTerminal&) { text = Probe().control("Text1", 0).Text(); });
+  RunScripted(term, ShowProbe);
+  EXPECT_EQ(text, "AbcZd");
+}
+
+TEST_F(ToolkitForms, SettingListIndexRaisesClickOnlyWhenItChanges) {
+  std::vector<std::string> log_after;
+  bool refused = false;
+  term.on_script_end([&](tk::ScriptedTerminal&) {
+    auto& list = Probe().get<tk::ListBox>("List1");
+    g_log.clear();
+    list.SetListIndex(2);
+    list.SetListIndex(2);
+    list.SetListIndex(-1);
+    list.SetListIndex(0);
+    try {
+      list.SetListIndex(7);
+    } catch (const tk::RuntimeError& e) {
+      refused = std::string(e.what()) == "Invalid property array index";
+    }
+    log_after = g_log;
+  });
+  RunScripted(term, ShowProbe);
+  EXPECT_EQ(log_after, (std::vector<std::string>{"List1 Click", "List1 Click"}));
+  EXPECT_TRUE(refused);
+}
+
+TEST_F(ToolkitForms, DoubleClickReplacesTheSecondClick) {
+  const int line_row = kClient + 1 + 1;  // second line of the list
+  term.double_click(kClient + 25, line_row);
+  int16_t index = -1;
+  term.on_script_end([&](tk::ScriptedTerminal&) { index = Probe().get<tk::ListBox>("List1").ListIndex(); });
+  RunScripted(term, ShowProbe);
+  EXPECT_EQ(index, 1);
+  const std::vector<std::string> expected{"Text1(0) GotFocus", "Text1(0) LostFocus", "List1 GotFocus",
+                                          "List1 Click", "List1 DblClick"};
+  EXPECT_EQ(g_log, expected);
+}
+
+TEST_F(ToolkitForms, TwoSlowClicksAreTwoClicksNotADoubleClick) {
+  const int row = kClient + 2;
+  term.click(kClient + 25, row).click(kClient + 25, kClient + 3).click(kClient + 25, row);
+  RunScripted(term, ShowProbe);
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "List1 Click"), 3);
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "List1 DblClick"), 0);
+}
+
+TEST_F(ToolkitForms, ListKeysMoveTheSelection) {
+  struct Case {
+    std::vector<Key> keys;
+    std::string letters;
+    int16_t expected;
+  };
+  const std::vector<Case> cases{
+      {{Key::Down}, "", 0},          {{Key::Down, Key::Down, Key::Up}, "", 0},
+      {{Key::End}, "", 6},           {{Key::End, Key::Home}, "", 0},
+      {{Key::PageDown}, "", 3},      {{Key::End, Key::PageUp}, "", 3},
+      {{}, "b", 1},                  {{}, "bb", 3},
+      {{}, "bbb", 1},                {{}, "z", -1},
+  };
+  for (const Case& c : cases) {
+    tk::ScriptedTerminal t;
+    t.key(Key::Tab).key(Key::Tab);  // to the list
+    for (Key k : c.keys) t.key(k);
+    t.type(c.letters);
+    int16_t index = -2;
+    t.on_script_end([&](tk::ScriptedTerminal&) { index = Probe().get<tk::ListBox>("List1").ListIndex(); });
+    RunScripted(t, ShowProbe);
+    EXPECT_EQ(index, c.expected) << "letters '" << c.letters << "', " << c.keys.size() << " keys";
+  }
+}
+
+TEST_F(ToolkitForms, OptionGroupIsExclusiveAndArrowsMoveWithinIt) {
+  std::vector<bool> values;
+  auto record = [&] {
+    values.push_back(Probe().get<tk::OptionButton>("Option1", 0).Value());
+    values.push_back(Probe().get<tk::OptionButton>("Option1", 1).Value());
+  };
+  term.click(kClient + 46, kClient + 2);  // Free Agents
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    record();
+    if (values.size() == 2) t.key(Key::Up);
+  });
+  RunScripted(term, ShowProbe);
+  EXPECT_EQ(values, (std::vector<bool>{false, true, true, false}));
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Option1(1) Click"), 1);
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Option1(0) Click"), 1);
+}
+
+TEST_F(ToolkitForms, ControlsAreFoundByNameWithoutRegardToCase) {
+  bool same = false;
+  term.on_script_end([&](tk::ScriptedTerminal&) { same = &Probe().control("GAGE") == &Probe().control("Gage"); });
+  RunScripted(term, ShowProbe);
+  EXPECT_TRUE(same);
+}
+
+TEST_F(ToolkitForms, GaugeRefusesValuesOutsideItsRangeAndWarnsOfAnInvertedRange) {
+  std::vector<std::string> errors;
+  std::vector<int16_t> values;
+  bool box_shown = false;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    if (t.shows("Min can't be greater than Max")) {
+      box_shown = t.shows("MhGauge Error!");
+      t.key(Key::Enter);
+      return;
+    }
+    if (!errors.empty()) return;
+    auto& gauge = Probe().get<tk::MhGauge>("GAGE");
+    gauge.SetMax(50);
+    gauge.SetMin(1);
+    gauge.SetValue(40);
+    values.push_back(gauge.Value());
+    gauge.SetMax(30);  // lowering Max below Value lowers Value
+    values.push_back(gauge.Value());
+    try {
+      gauge.SetValue(31);
+    } catch (const tk::RuntimeError& e) {
+      errors.emplace_back(e.what());
+    }
+    values.push_back(gauge.Value());
+    try {
+      gauge.SetMax(0);
+    } catch (const tk::RuntimeError& e) {
+      errors.emplace_back(e.what());
+    }
+    values.push_back(gauge.Max());
+  });
+  RunScripted(term, ShowProbe);
+  EXPECT_EQ(values, (std::vector<int16_t>{40, 30, 30, 30}));
+  EXPECT_EQ(errors, (std::vector<std::string>{"Invalid property value", "Invalid property value"}));
+  EXPECT_TRUE(box_shown);
+}
+
+struct MessageBoxCase {
+  int16_t buttons;
+  std::string answer_by;
+  int16_t expected;
+};
+
+class MessageBoxAnswers : public ::testing::TestWithParam<MessageBoxCase> {};
+
+TEST_P(MessageBoxAnswers, ReturnTheCodeOfTheChosenButton) {
+  const MessageBoxCase& c = GetParam();
+  tk::ScriptedTerminal t;
+  if (c.answer_by == "enter") t.key(Key::Enter);
+  else if (c.answer_by == "escape") t.key(Key::Escape);
+  else if (c.answer_by == "tab enter") t.key(Key::Tab).key(Key::Enter);
+  else t.alt(c.answer_by[0]);
+  int16_t answer = 0;
+  RunScripted(t, [&] { answer = tk::Session::Current().MsgBox("Proceed?", c.buttons, "Question"); });
+  EXPECT_EQ(answer, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkit, MessageBoxAnswers,
+                         ::testing::Values(MessageBoxCase{tk::kMsgBoxOk, "enter", 1},
+                                           MessageBoxCase{tk::kMsgBoxOk, "escape", 1},
+                                           MessageBoxCase{tk::kMsgBoxYesNo, "enter", 6},
+                                           MessageBoxCase{tk::kMsgBoxYesNo, "tab enter", 7},
+                                           MessageBoxCase{tk::kMsgBoxYesNo, "y", 6},
+                                           MessageBoxCase{tk::kMsgBoxYesNo, "n", 7},
+                                           MessageBoxCase{tk::kMsgBoxYesNo, "escape", 7}));
+
+TEST(MessageBox, IsCentredWithItsTitleOrAnEmptyTitleBarAndItsButtons) {
+  tk::ScriptedTerminal t;
+  t.on_script_end([](tk::ScriptedTerminal& s) {
+    EXPECT_TRUE(s.shows("Invalid League File"));
+    EXPECT_TRUE(s.shows("OK"));
+    // No title: the top frame row is an unbroken line.
+    int top = -1;
+    for (int row = 0; row < tk::Screen::kRows && top < 0; ++row)
+      if (s.row_text(row).find("┌") != std::string::npos) top = row;
+    ASSERT_GE(top, 0);
+    const std::string frame_row = s.row_text(top);
+    const auto left = frame_row.find("┌");
+    EXPECT_EQ(frame_row.find(' ', left), std::string::npos) << frame_row;
+    const auto first = s.row_text(top).find("┌") / 1;
+    EXPECT_GT(first, 0u);
+    s.key(Key::Enter);
+  });
+  const auto outcome = RunScripted(t, [] { tk::Session::Current().MsgBox("Invalid League File"); });
+  EXPECT_EQ(outcome.status, 0);
+  // Centred: as many blank columns left of the box as right of it.
+  const tk::Screen& before = t.screens().front();
+  int left = 0, right = 0;
+  for (int col = 0; col < tk::Screen::kCols && before.at(col, 12).back == 0; ++col) ++left;
+  for (int col = tk::Screen::kCols - 1; col >= 0 && before.at(col, 12).back == 0; --col) ++right;
+  EXPECT_LE(std::abs(left - right), 1);
+}
+
+TEST_F(ToolkitForms, RuntimeErrorInAnEventProcedureEndsThroughTheErrorReport) {
+  term.alt('f');
+  term.set_interactive(true);
+  const auto outcome = RunScripted(term, ShowProbe);
+  EXPECT_EQ(outcome.status, 255);
+  const std::vector<std::string> expected{"Subscript out of range in module PROBE", "record 7",
+                                          "Press any key to return to system"};
+  EXPECT_EQ(term.report_lines(), expected);
+  EXPECT_TRUE(term.report_waited());
+}
+
+TEST(ErrorReport, DoesNotWaitForAKeyWithoutATerminalAndNamesTheMainModule) {
+  tk::ScriptedTerminal t;
+  const auto outcome = RunScripted(t, [] { throw tk::RuntimeError(tk::kBadRecordNumber); });
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(t.report_lines().front(), "Bad record number in module TEST");
+  EXPECT_FALSE(t.report_waited());
+}
+
+TEST(ProgramEnd, EndUnwindsNestedModalLoopsWithItsStatus) {
+  tk::ScriptedTerminal t;
+  t.on_script_end([](tk::ScriptedTerminal&) { tk::Session::Current().End(0); });
+  const auto outcome = RunScripted(t, [] {
+    tk::Session::Current().MsgBox("outer");
+    ADD_FAILURE() << "the message box returned";
+  });
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_FALSE(outcome.script_exhausted);
+}
+
+TEST(ProgramEnd, InterruptEndsWithStatus130) {
+  tk::ScriptedTerminal t;
+  t.interrupt();
+  EXPECT_EQ(RunScripted(t, [] { tk::Session::Current().MsgBox("waiting"); }).status, 130);
+}
+
+TEST(RefusedInput, CharacterWithoutACodePageByteBeeps) {
+  tk::ScriptedTerminal t;
+  t.type("€");
+  t.on_script_end([](tk::ScriptedTerminal& s) { s.key(Key::Enter); });
+  RunScripted(t, [] { tk::Session::Current().MsgBox("x"); });
+  EXPECT_EQ(t.beeps(), 1);
+}
+
+}  // namespace
