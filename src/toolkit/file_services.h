@@ -73,6 +73,10 @@ class FileServices {
   // Drops read-ahead data so that the next read sees the file as it is.
   void drop_read_ahead();
 
+  // The system calls behind these files (the file-open dialog lists folders
+  // through them).
+  OsFiles& os() const { return os_; }
+
  private:
   struct OpenFile;
   OpenFile& file(int16_t number);
