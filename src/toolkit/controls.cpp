@@ -267,8 +267,10 @@ void ListBox::paint(Screen& screen, int col, int row, bool focused) const {
     const int line = list_.top() + i;
     if (line >= list_.count()) break;
     const bool selected = line == list_.index();
-    const uint8_t line_fore = selected ? BackColor() : fore;
-    const uint8_t line_back = selected ? (focused ? uint8_t{15} : uint8_t{7}) : BackColor();
+    // The selection is shown inverted while the list has the focus, and in
+    // white on dark grey otherwise, so it stays readable on any colours.
+    const uint8_t line_fore = selected ? (focused ? BackColor() : uint8_t{15}) : fore;
+    const uint8_t line_back = selected ? (focused ? fore : uint8_t{8}) : BackColor();
     screen.fill(Rect{col + 1, row + 1 + i, width, 1}, ' ', line_fore, line_back);
     screen.text(col + 1, row + 1 + i, list_.items()[static_cast<size_t>(line)], line_fore, line_back, width);
     if (selected && focused) screen.add_attr(Rect{col + 1, row + 1 + i, width, 1}, kAttrFocus);

@@ -1,0 +1,274 @@
+#include "toolkit/file_open.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "toolkit/dos_pattern.h"
+#include "toolkit/paths.h"
+#include "toolkit/session.h"
+
+namespace tk {
+namespace {
+
+constexpr int kWidth = 62;
+constexpr int kHeight = 21;
+constexpr uint8_t kButtonFore = 0;
+constexpr uint8_t kErrorFore = 4;
+
+enum class EntryType { Other, File, Directory };
+
+EntryType TypeOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return EntryType::Other;
+  if (S_ISDIR(st.st_mode)) return EntryType::Directory;
+  if (S_ISREG(st.st_mode)) return EntryType::File;
+  return EntryType::Other;
+}
+
+bool LessWithoutCase(const std::string& a, const std::string& b) {
+  const std::string ua = UpperCase(a), ub = UpperCase(b);
+  return ua != ub ? ua < ub : a < b;
+}
+
+std::string StartDirectory(const std::string& given) {
+  if (!given.empty() && given.front() == '/') return NormalisePath(given);
+  char buffer[PATH_MAX];
+  const std::string here = ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : HomeDirectory();
+  return given.empty() ? NormalisePath(here) : NormalisePath(JoinPath(here, given));
+}
+
+class FileOpenDialog {
+ public:
+  FileOpenDialog(std::string& file_name, std::string& directory, const std::string& pattern,
+                 const std::string& title, uint8_t fore, uint8_t back, int16_t& cancel)
+      : file_name_(file_name),
+        directory_(directory),
+        cancel_(cancel),
+        pattern_(pattern.empty() ? "*.*" : pattern),
+        os_(Session::Current().files().os()) {
+    Build(title.empty() ? "Open" : title, fore, back);
+    const std::string initial = file_name.empty() ? pattern_ : UpperCase(file_name);
+    // An unreadable start folder still leaves its parent and the drives.
+    current_ = StartDirectory(directory);
+    if (!ChangeDirectory(current_)) Refill();
+    name_box_->SetText(initial);
+  }
+
+  void Run() {
+    Session::Current().Show(*form_, true);
+  }
+
+ private:
+  void Build(const std::string& title, uint8_t fore, uint8_t back) {
+    static const ControlSpec kNone[1] = {};
+    const FormSpec spec{"FileOpen", (Screen::kCols - kWidth) / 2, 2, kWidth, kHeight, fore, back, title.c_str(),
+                        FrameStyle::Single, false, false, false, std::span<const ControlSpec>(kNone, 0), {}, nullptr};
+    auto form = std::make_unique<Form>(spec);
+    form_ = form.get();
+    auto add = [&](ControlKind kind, const char* name, int left, int top, int width, int height, uint8_t f,
+                   const char* caption, int16_t tab) -> Control& {
+      const ControlSpec row{kind, name, -1, left, top, width, height, f, back, caption, tab, 0};
+      switch (kind) {
+        case ControlKind::Label: return form_->add(std::make_unique<Label>(*form_, row));
+        case ControlKind::TextBox: return form_->add(std::make_unique<TextBox>(*form_, row));
+        case ControlKind::ListBox: return form_->add(std::make_unique<ListBox>(*form_, row));
+        default: return form_->add(std::make_unique<CommandButton>(*form_, row));
+      }
+    };
+    add(ControlKind::Label, "NameLabel", 1, 0, 12, 1, fore, "File Name:", 0);
+    name_box_ = &add(ControlKind::TextBox, "Name", 1, 1, 44, 3, fore, "", 1);
+    directory_label_ = &add(ControlKind::Label, "DirLabel", 1, 4, 58, 1, fore, "", 0);
+    add(ControlKind::Label, "FilesLabel", 1, 5, 12, 1, fore, "Files:", 0);
+    add(ControlKind::Label, "DirsLabel", 28, 5, 14, 1, fore, "Directories:", 0);
+    add(ControlKind::Label, "DrivesLabel", 28, 13, 14, 1, fore, "Drives:", 0);
+    file_list_ = dynamic_cast<ListBox*>(&add(ControlKind::ListBox, "Files", 1, 6, 26, 12, fore, "", 2));
+    dir_list_ = dynamic_cast<ListBox*>(&add(ControlKind::ListBox, "Dirs", 28, 6, 19, 7, fore, "", 3));
+    drive_list_ = dynamic_cast<ListBox*>(&add(ControlKind::ListBox, "Drives", 28, 14, 19, 4, fore, "", 4));
+    Control& ok = add(ControlKind::CommandButton, "OK", 48, 6, 11, 3, kButtonFore, "OK", 5);
+    Control& cancel = add(ControlKind::CommandButton, "Cancel", 48, 10, 11, 3, kButtonFore, "Cancel", 6);
+    status_ = &add(ControlKind::Label, "Status", 1, 18, 58, 1, kErrorFore, "", 0);
+
+    drives_ = {"/", HomeDirectory()};
+    drive_list_->AddItem("/  (root)");
+    drive_list_->AddItem("~  (home)");
+
+    name_box_->key_hook = [this](const InputEvent& e) { return IsEnter(e) && (Accept(name_box_->Text()), true); };
+    file_list_->on_click = [this] { name_box_->SetText(file_list_->Text()); };
+    file_list_->on_dbl_click = [this] { ConfirmSelectedFile(); };
+    file_list_->key_hook = [this](const InputEvent& e) { return IsEnter(e) && (ConfirmSelectedFile(), true); };
+    dir_list_->on_dbl_click = [this] { EnterSelectedDirectory(); };
+    dir_list_->key_hook = [this](const InputEvent& e) { return IsEnter(e) && (EnterSelectedDirectory(), true); };
+    drive_list_->on_dbl_click = [this] { EnterSelectedDrive(); };
+    drive_list_->key_hook = [this](const InputEvent& e) { return IsEnter(e) && (EnterSelectedDrive(), true); };
+    ok.on_click = [this] { Accept(name_box_->Text()); };
+    cancel.on_click = [this] { Cancel(); };
+    form_->on_escape = [this] { Cancel(); };
+    Session::Current().Adopt(std::move(form));
+  }
+
+  static bool IsEnter(const InputEvent& e) { return e.type == InputEvent::Type::Key && e.key == Key::Enter; }
+
+  // Lists a folder; false (with the reason shown) when it cannot be read.
+  bool ChangeDirectory(const std::string& path) {
+    const std::string target = ResolvePathCaseInsensitive(os_, NormalisePath(path));
+    std::vector<std::string> names;
+    if (const int error = os_.list_directory(target, names); error != 0) {
+      Say("Cannot read " + target + ": " + std::strerror(-error));
+      return false;
+    }
+    current_ = target;
+    entries_ = std::move(names);
+    Say("");
+    Refill();
+    name_box_->SetText(pattern_);
+    return true;
+  }
+
+  void Refill() {
+    std::vector<std::string> files, dirs;
+    for (const auto& name : entries_) {
+      const EntryType type = TypeOf(JoinPath(current_, name));
+      if (type == EntryType::File && MatchesPattern(pattern_, name)) files.push_back(UpperCase(name));
+      else if (type == EntryType::Directory && name.front() != '.') dirs.push_back(name);
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    std::sort(dirs.begin(), dirs.end(), LessWithoutCase);
+    while (file_list_->ListCount() > 0) file_list_->RemoveItem(0);
+    while (dir_list_->ListCount() > 0) dir_list_->RemoveItem(0);
+    for (auto& f : files) file_list_->AddItem(f);
+    subdirs_.clear();
+    if (current_ != "/") {
+      dir_list_->AddItem("..");
+      subdirs_.push_back("..");
+    }
+    for (auto& d : dirs) {
+      dir_list_->AddItem(d + "/");
+      subdirs_.push_back(d);
+    }
+    std::string shown = current_;
+    const size_t room = 58 - 11;
+    if (shown.size() > room) shown = "..." + shown.substr(shown.size() - room + 3);
+    directory_label_->SetCaption("Directory: " + shown);
+  }
+
+  void Say(const std::string& message) { status_->SetCaption(message); }
+
+  // The name box's text: a file of the list confirms, a pattern filters, a
+  // folder is entered; anything else is answered here and the dialog stays.
+  void Accept(const std::string& raw) {
+    std::string text = raw;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    if (text.empty()) {
+      Session::Current().Beep();
+      return;
+    }
+    std::string folder;
+    std::string leaf = text;
+    if (const auto slash = text.find_last_of('/'); slash != std::string::npos) {
+      folder = text.substr(0, slash + 1);
+      leaf = text.substr(slash + 1);
+    }
+    if (leaf == "~" || leaf == "." || leaf == "..") {
+      folder += leaf;
+      leaf.clear();
+    }
+    if (!folder.empty() && !ChangeDirectory(Absolute(folder))) return;
+    if (leaf.empty()) return;
+    if (IsPattern(leaf)) {
+      pattern_ = UpperCase(leaf);
+      Refill();
+      name_box_->SetText(pattern_);
+      Say("");
+      return;
+    }
+    if (TypeOf(JoinPath(current_, leaf)) == EntryType::Directory ||
+        TypeOf(ResolvePathCaseInsensitive(os_, JoinPath(current_, leaf))) == EntryType::Directory) {
+      ChangeDirectory(JoinPath(current_, leaf));
+      return;
+    }
+    const std::string wanted = UpperCase(leaf);
+    for (int16_t i = 0; i < file_list_->ListCount(); ++i)
+      if (file_list_->List(i) == wanted) {
+        Confirm(wanted);
+        return;
+      }
+    Session::Current().Beep();
+    Say("No file " + leaf + " matching " + pattern_ + " here");
+  }
+
+  std::string Absolute(const std::string& path) const {
+    if (path == "~" || path.rfind("~/", 0) == 0) return JoinPath(HomeDirectory(), path.substr(1));
+    return path.front() == '/' ? path : JoinPath(current_, path);
+  }
+
+  void ConfirmSelectedFile() {
+    if (file_list_->ListIndex() >= 0) Confirm(file_list_->Text());
+  }
+
+  void EnterSelectedDirectory() {
+    const int16_t i = dir_list_->ListIndex();
+    if (i >= 0) ChangeDirectory(JoinPath(current_, subdirs_[static_cast<size_t>(i)]));
+  }
+
+  void EnterSelectedDrive() {
+    const int16_t i = drive_list_->ListIndex();
+    if (i >= 0) ChangeDirectory(drives_[static_cast<size_t>(i)]);
+  }
+
+  void Confirm(const std::string& name) {
+    char real[PATH_MAX];
+    file_name_ = name;
+    directory_ = ::realpath(current_.c_str(), real) ? std::string(real) : current_;
+    cancel_ = 0;
+    Session::Current().Unload(*form_);
+  }
+
+  void Cancel() {
+    cancel_ = -1;
+    Session::Current().Unload(*form_);
+  }
+
+  std::string& file_name_;
+  std::string& directory_;
+  int16_t& cancel_;
+  std::string pattern_;
+  OsFiles& os_;
+  Form* form_ = nullptr;
+  Control* name_box_ = nullptr;
+  Control* directory_label_ = nullptr;
+  Control* status_ = nullptr;
+  ListBox* file_list_ = nullptr;
+  ListBox* dir_list_ = nullptr;
+  ListBox* drive_list_ = nullptr;
+  std::string current_;
+  std::vector<std::string> entries_;
+  std::vector<std::string> subdirs_;
+  std::vector<std::string> drives_;
+};
+
+}  // namespace
+
+void FileOpen(std::string& file_name, std::string& directory, const std::string& pattern, const std::string& title,
+              int16_t fore, int16_t back, int16_t, int16_t& cancel) {
+  cancel = -1;
+  try {
+    FileOpenDialog dialog(file_name, directory, pattern, title, static_cast<uint8_t>(fore & 15),
+                          static_cast<uint8_t>(back & 15), cancel);
+    dialog.Run();
+  } catch (const std::bad_alloc&) {
+    Session::Current().MsgBox("Out of memory.  Can't load dialog.", kMsgBoxOk, "FileOpen");
+    cancel = -1;
+  }
+}
+
+}  // namespace tk

@@ -1,0 +1,25 @@
+#pragma once
+// Path helpers for a DOS-minded program on a case-sensitive file system.
+#include <string>
+#include <string_view>
+
+#include "toolkit/os_files.h"
+
+namespace tk {
+
+// dir + "/" + name, never doubling the separator (a root directory).
+std::string JoinPath(std::string_view dir, std::string_view name);
+// Resolves ".", ".." and repeated separators of an absolute path.
+std::string NormalisePath(std::string_view absolute);
+// The parent of an absolute, normalised path ("/" for "/").
+std::string ParentPath(std::string_view absolute);
+// The last component of a path.
+std::string BaseName(std::string_view path);
+// The user's home folder.
+std::string HomeDirectory();
+// Walks an absolute path and, where a component does not exist as written,
+// takes the one entry of its folder that equals it without regard to case.
+std::string ResolvePathCaseInsensitive(OsFiles& os, std::string_view absolute);
+std::string UpperCase(std::string_view text);
+
+}  // namespace tk
