@@ -1,10 +1,191 @@
 #include "ed_draft.h"
 
+#include <algorithm>
+
 #include "beg.h"
+#include "data/league_file.h"
+#include "data/player_file.h"
+#include "players.h"
+#include "plswait.h"
+#include "toolkit/file_open.h"
+#include "toolkit/paths.h"
 #include "toolkit/session.h"
 
+std::vector<int16_t> RookieRecs;
+std::vector<int16_t> FreeAgentRecs;
+int16_t RookieCount = 0;
+int16_t FreeAgentCount = 0;
+int16_t TeamCount = 0;
+std::vector<int32_t> TeamOffset;
+
+namespace {
+
+// Record numbers are 16-bit: a larger player file cannot be addressed.
+constexpr int64_t kMaxPlayerRecords = 32767;
+
+// The dialog's folder, kept from one attempt to the next.
+std::string SelectionDirectory;
+
+tk::FileServices& Files() { return tk::Session::Current().files(); }
+tk::MhGauge& Gauge() { return Plswait().get<tk::MhGauge>("GAGE"); }
+
+// Every pass sets the title, then the gauge's Max and Min. A pass over
+// nothing still gets the range 1..1, which the gauge accepts.
+void StartPass(const char* caption, int64_t max) {
+  Plswait().SetCaption(caption);
+  Gauge().SetMax(static_cast<int16_t>(std::clamp<int64_t>(max, 1, INT16_MAX)));
+  Gauge().SetMin(1);
+}
+
+// How often a pass over n items moves the gauge: every tenth, or every
+// item when there are fewer than ten.
+int64_t ProgressStep(int64_t n) { return std::max<int64_t>(1, n / 10); }
+
+int64_t WholePlayerRecords() { return Files().length(kPlayerFile) / kPlayerRecordLength; }
+
+std::string Where(int16_t team, int32_t position) {
+  return "team " + std::to_string(team) + ", record at byte " + std::to_string(position);
+}
+
+}  // namespace
+
 int16_t Main() {
+  RookieRecs.clear();
+  FreeAgentRecs.clear();
+  RookieCount = 0;
+  FreeAgentCount = 0;
+  TeamCount = 0;
+  TeamOffset.clear();
+  SelectionDirectory.clear();
+  ResetPlayersModule();
+
   tk::Session& session = tk::Session::Current();
   session.Show(Beg(), true);
-  return 0;
+  std::string name;
+  int16_t cancel = 0;
+  do {
+    SelectLeagueFile(name, cancel);
+    if (cancel != 0) return cancel;
+  } while (!OpenLeagueFiles(name));
+  LoadTeams();
+  RookieCount = FindRookies();
+  FreeAgentCount = FindFreeAgents();
+  session.Show(Players(), true);
+  return cancel;
+}
+
+void SelectLeagueFile(std::string& name, int16_t& cancel) {
+  Files().close({kLeagueFile, kPlayerFile});
+  int16_t valid = 0;
+  while (valid == 0) {
+    const std::string pattern = "*.LGE";
+    const std::string title = "Quillmoor v1.1 - Select League File";
+    const int16_t fore = 0;
+    const int16_t back = 7;
+    const int16_t flags = 0;
+    tk::FileOpen(name, SelectionDirectory, pattern, title, fore, back, flags, cancel);
+    if (cancel != 0) return;
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".LGE") == 0)
+      valid = -1;
+    else
+      tk::Session::Current().MsgBox("Invalid League File");
+    name = tk::JoinPath(SelectionDirectory, name);
+  }
+  cancel = 0;
+}
+
+std::string PlayerFileName(const std::string& league_name) {
+  return league_name.substr(0, league_name.size() - 4) + ".PYR";
+}
+
+bool OpenLeagueFiles(const std::string& name) {
+  tk::Session& session = tk::Session::Current();
+  tk::FileServices& files = Files();
+  const tk::OpenResult league = files.open(kLeagueFile, name, tk::FileAccess::Binary, 0, true);
+  if (!league.ok()) {
+    session.MsgBox(league.message);
+    return false;
+  }
+  const std::string player_name = PlayerFileName(name);
+  const tk::OpenResult players = files.open(kPlayerFile, player_name, tk::FileAccess::Random, kPlayerRecordLength, false);
+  if (!players.ok()) {
+    files.close({kLeagueFile});
+    if (players.failure == tk::OpenFailure::NotFound)
+      session.MsgBox("The league " + tk::BaseName(name) + " has no player file " + tk::BaseName(player_name) +
+                     " beside it.");
+    else
+      session.MsgBox(players.message);
+    return false;
+  }
+  if (WholePlayerRecords() > kMaxPlayerRecords) {
+    files.close({kLeagueFile, kPlayerFile});
+    session.MsgBox("The player file " + players.path + " holds more than 32,767 players; Quillmoor cannot address it.");
+    return false;
+  }
+  return true;
+}
+
+void LoadTeams() {
+  TeamCount = 0;
+  TeamOffset.clear();
+  tk::Session::Current().Show(Plswait(), false);
+  Plswait().SetCaption("Loading Teams");
+  std::vector<uint8_t> buffer(static_cast<size_t>(Files().length(kLeagueFile)), ' ');
+  Files().get_bytes(kLeagueFile, 1, buffer);
+  const int64_t length = static_cast<int64_t>(buffer.size());
+  // The gauge counts hundreds of bytes; a league too long for a 16-bit
+  // gauge counts in larger units.
+  const int64_t unit = std::max<int64_t>(100, (length + INT16_MAX - 1) / INT16_MAX);
+  StartPass("Loading Teams", length / unit);
+  for (int64_t i = unit; i <= length; i += unit) Gauge().SetValue(static_cast<int16_t>(i / unit));
+  TeamOffset = FindTeamRecordStarts(buffer);
+  if (TeamOffset.size() > static_cast<size_t>(INT16_MAX))
+    throw tk::RuntimeError("Overflow", "the league holds more than 32,767 team records");
+  TeamCount = static_cast<int16_t>(TeamOffset.size());
+}
+
+int16_t FindRookies() {
+  const int64_t n = WholePlayerRecords();
+  StartPass("Looking For Rookies", n);
+  const int64_t step = ProgressStep(n);
+  for (int64_t b = 1; b <= n; ++b) {
+    if (b % step == 0) Gauge().SetValue(static_cast<int16_t>(b));
+    ReadPlayer(Files(), static_cast<int16_t>(b));
+    if (Player.Years() == 0) RookieRecs.push_back(static_cast<int16_t>(b));
+  }
+  return static_cast<int16_t>(RookieRecs.size());
+}
+
+int16_t FindFreeAgents() {
+  const int64_t m = WholePlayerRecords();
+  std::vector<uint8_t> on_roster(static_cast<size_t>(m) + 1, 0);
+  StartPass("Processing Rosters", TeamCount);
+  for (int16_t t = 1; t <= TeamCount; ++t) {
+    Gauge().SetValue(t);
+    const int32_t position = TeamOffset[static_cast<size_t>(t - 1)];
+    if (position < 1)
+      throw tk::RuntimeError(tk::kBadRecordNumber, Where(t, position) + ": its tag lies in the first 5 bytes of the file");
+    ReadTeam(Files(), position);
+    for (int slot = 1; slot <= kRosterSlots; ++slot) {
+      const int16_t id = Team.PlayerId(slot);
+      const int16_t record = SlotRecordNumber(id);
+      if (record < 1 || record > m)
+        throw tk::RuntimeError(tk::kSubscriptOutOfRange, Where(t, position) + ", slot " + std::to_string(slot) +
+                                                             ": player id " + std::to_string(id) +
+                                                             " names no record (valid ids 100 to " +
+                                                             std::to_string(99 + m) + ")");
+      on_roster[static_cast<size_t>(record)] = 1;
+    }
+  }
+  StartPass("Looking For Free Agents", m);
+  const int64_t step = ProgressStep(m);
+  for (int64_t i = 1; i <= m; ++i) {
+    if (i % step == 0) Gauge().SetValue(static_cast<int16_t>(i));
+    if (on_roster[static_cast<size_t>(i)]) continue;
+    ReadPlayer(Files(), static_cast<int16_t>(i));
+    if (Player.Years() != 0) FreeAgentRecs.push_back(static_cast<int16_t>(i));
+  }
+  const auto count = static_cast<int16_t>(FreeAgentRecs.size());
+  tk::Session::Current().Unload(Plswait());
+  return count;
 }

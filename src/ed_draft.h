@@ -1,6 +1,27 @@
 #pragma once
 // The main module: the program's flow from the opening window to the editor,
-// league selection, opening the league's two files and the loading passes.
+// league selection, opening the league's two files and the loading passes
+// that build the rookie and free-agent pools.
 #include <cstdint>
+#include <string>
+#include <vector>
+
+// The pools, 1-based in the sense that entry k of a pool is element k - 1:
+// player record numbers in ascending order.
+extern std::vector<int16_t> RookieRecs;
+extern std::vector<int16_t> FreeAgentRecs;
+extern int16_t RookieCount;
+extern int16_t FreeAgentCount;
+extern int16_t TeamCount;
+extern std::vector<int32_t> TeamOffset;  // 1-based byte positions of the team records
 
 int16_t Main();
+void SelectLeagueFile(std::string& name, int16_t& cancel);
+// Opens the league file (reading only) and its player file; false, after
+// telling the user why, when the league cannot be used.
+bool OpenLeagueFiles(const std::string& name);
+// The player file's name for a league file's name.
+std::string PlayerFileName(const std::string& league_name);
+void LoadTeams();
+int16_t FindRookies();
+int16_t FindFreeAgents();
