@@ -27,6 +27,9 @@ class OsFiles {
   virtual int fdatasync(int fd) = 0;
   virtual int fstat(int fd, FileStat& out) = 0;
   virtual int close(int fd) = 0;
+  // Turns O_NONBLOCK off again after an open that used it (so that opening a
+  // FIFO by mistake cannot hang); 0 or -errno.
+  virtual int clear_nonblocking(int fd) = 0;
   // The names in a directory (without "." and ".."), or -errno.
   virtual int list_directory(const std::string& path, std::vector<std::string>& names) = 0;
 };

@@ -1,0 +1,50 @@
+#pragma once
+// The league file as this program reads it: a plain run of bytes in which
+// team records are found by their tag, each with 45 roster slots naming
+// player records. The file is only ever read.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/file_services.h"
+
+// The league file's number in the file services.
+inline constexpr int16_t kLeagueFile = 1;
+
+// Team record layout: offset and width of every part, in bytes.
+inline constexpr int kTeamTagOffset = 5;              // bytes 0 to 4 come before the tag, not read
+inline constexpr std::string_view kTeamTag = "T00:";  // the 4 bytes that mark a team record
+inline constexpr int kTeamDataWidth = 146;            // bytes 9 to 154, not read
+inline constexpr int kRosterOffset = kTeamTagOffset + static_cast<int>(kTeamTag.size()) + kTeamDataWidth;  // 155
+inline constexpr int kRosterSlots = 45;               // slot 1 first
+inline constexpr int kRosterSlotWidth = 2;            // a signed little-endian player id
+inline constexpr int kTrailingDataWidth = 49;         // bytes 245 to 293, not read
+inline constexpr int kTeamRecordLength = kRosterOffset + kRosterSlots * kRosterSlotWidth + kTrailingDataWidth;
+static_assert(kRosterOffset == 155 && kTeamRecordLength == 294);
+
+struct TeamRec {
+  std::array<uint8_t, kTeamRecordLength> bytes{};
+  // The player id in roster slot 1 to 45; any other slot is "Subscript out
+  // of range".
+  int16_t PlayerId(int slot) const;
+};
+
+// The one team record buffer: every read replaces it whole.
+extern TeamRec Team;
+
+// For every tag in the league's bytes, in ascending order (each byte position
+// is compared), the 1-based position of the record it marks: the position of
+// the tag's "T" minus 5. A tag in the first 5 bytes gives a position below 1.
+std::vector<int32_t> FindTeamRecordStarts(std::span<const uint8_t> league);
+
+// Reads the 294 bytes of the team record at 1-based byte position into Team;
+// bytes past the end of the file read as 0. A position below 1 is "Bad
+// record number".
+void ReadTeam(tk::FileServices& files, int32_t position);
+
+// The player record a roster slot's id names: id - 99 (id 100 is record 1).
+// The 16-bit result saturates at -32768 for the few ids that would overflow,
+// which name no record either way.
+int16_t SlotRecordNumber(int16_t playerId);
