@@ -1,0 +1,71 @@
+#include "support/faulty_files.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+
+namespace testing_support {
+
+void FaultyFiles::FailNth(OsCall call, int nth, int error) {
+  faults_.push_back({call, Count(call) + nth, error});
+}
+
+void FaultyFiles::RefuseWriteOpens(int error) { refuse_write_opens_ = error; }
+
+void FaultyFiles::WriteOnly(std::size_t k) { write_only_ = k; }
+
+int FaultyFiles::Count(OsCall call) const { return counts_[static_cast<std::size_t>(call)]; }
+
+int FaultyFiles::Next(OsCall call) {
+  const int count = ++counts_[static_cast<std::size_t>(call)];
+  const auto fault =
+      std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) { return f.call == call && f.at == count; });
+  return fault == faults_.end() ? 0 : fault->error;
+}
+
+int FaultyFiles::open(const std::string& path, int flags) {
+  if (const int error = Next(OsCall::Open)) return -error;
+  if (refuse_write_opens_ != 0 && (flags & O_ACCMODE) != O_RDONLY) return -refuse_write_opens_;
+  return tk::SystemFiles().open(path, flags);
+}
+
+ssize_t FaultyFiles::pread(int fd, std::span<uint8_t> buffer, int64_t offset) {
+  if (const int error = Next(OsCall::Pread)) return -error;
+  return tk::SystemFiles().pread(fd, buffer, offset);
+}
+
+ssize_t FaultyFiles::pwrite(int fd, std::span<const uint8_t> bytes, int64_t offset) {
+  if (const int error = Next(OsCall::Pwrite)) return -error;
+  const std::size_t count = write_only_ ? std::min(*write_only_, bytes.size()) : bytes.size();
+  return tk::SystemFiles().pwrite(fd, bytes.first(count), offset);
+}
+
+int FaultyFiles::fdatasync(int fd) {
+  if (const int error = Next(OsCall::Fdatasync)) return -error;
+  return tk::SystemFiles().fdatasync(fd);
+}
+
+int FaultyFiles::fstat(int fd, tk::FileStat& out) {
+  if (const int error = Next(OsCall::Fstat)) return -error;
+  return tk::SystemFiles().fstat(fd, out);
+}
+
+int FaultyFiles::close(int fd) {
+  // The descriptor is closed even when the call is to report an error, as
+  // the system does.
+  const int error = Next(OsCall::Close);
+  const int result = tk::SystemFiles().close(fd);
+  return error != 0 ? -error : result;
+}
+
+int FaultyFiles::clear_nonblocking(int fd) {
+  if (const int error = Next(OsCall::ClearNonblocking)) return -error;
+  return tk::SystemFiles().clear_nonblocking(fd);
+}
+
+int FaultyFiles::list_directory(const std::string& path, std::vector<std::string>& names) {
+  if (const int error = Next(OsCall::ListDirectory)) return -error;
+  return tk::SystemFiles().list_directory(path, names);
+}
+
+}  // namespace testing_support
