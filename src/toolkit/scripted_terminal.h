@@ -36,6 +36,7 @@ class ScriptedTerminal final : public Terminal {
   // Called whenever the program asks for input and none is left; it may add
   // more (after looking at the screen).
   void on_script_end(std::function<void(ScriptedTerminal&)> callback) { on_end_ = std::move(callback); }
+  size_t pending() const { return queue_.size(); }
 
   // What came out.
   const std::vector<Screen>& screens() const { return screens_; }

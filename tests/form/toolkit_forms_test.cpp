@@ -147,7 +147,7 @@ TEST_F(ToolkitForms, TextBoxEditingKeys) {
   term.type("abcd").key(Key::Home).key(Key::Delete).key(Key::End).key(Key::Left).type("Z");
   term.on_script_end([&](tk::ScriptedTerminal&) { text = Probe().control("Text1", 0).Text(); });
   RunScripted(term, ShowProbe);
-  EXPECT_EQ(text, "AbcZd");
+  EXPECT_EQ(text, "bcZd");
 }
 
 TEST_F(ToolkitForms, SettingListIndexRaisesClickOnlyWhenItChanges) {
@@ -173,7 +173,7 @@ TEST_F(ToolkitForms, SettingListIndexRaisesClickOnlyWhenItChanges) {
 }
 
 TEST_F(ToolkitForms, DoubleClickReplacesTheSecondClick) {
-  const int line_row = kClient + 1 + 1;  // second line of the list
+  const int line_row = kClient + 1 + 2;  // second line of the list (below its frame)
   term.double_click(kClient + 25, line_row);
   int16_t index = -1;
   term.on_script_end([&](tk::ScriptedTerminal&) { index = Probe().get<tk::ListBox>("List1").ListIndex(); });
@@ -319,9 +319,9 @@ TEST(MessageBox, IsCentredWithItsTitleOrAnEmptyTitleBarAndItsButtons) {
     ASSERT_GE(top, 0);
     const std::string frame_row = s.row_text(top);
     const auto left = frame_row.find("┌");
-    EXPECT_EQ(frame_row.find(' ', left), std::string::npos) << frame_row;
-    const auto first = s.row_text(top).find("┌") / 1;
-    EXPECT_GT(first, 0u);
+    const auto right = frame_row.find("┐");
+    ASSERT_NE(right, std::string::npos);
+    EXPECT_EQ(frame_row.substr(left, right - left).find(' '), std::string::npos) << frame_row;
     s.key(Key::Enter);
   });
   const auto outcome = RunScripted(t, [] { tk::Session::Current().MsgBox("Invalid League File"); });

@@ -1,0 +1,282 @@
+// Choosing a league: the file-open dialog as the program runs it, the
+// "Invalid League File" retry, deriving and opening the player file, and the
+// cases that must create or change no file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ed_draft.h"
+#include "support/program_script.h"
+#include "support/scripted_run.h"
+#include "support/temp_dir.h"
+#include "toolkit/session.h"
+
+namespace {
+
+using testing_support::DismissOpeningWindow;
+using testing_support::EnterInNameBox;
+using testing_support::RunProgramScripted;
+using testing_support::ScopedCurrentDir;
+using testing_support::SnapshotTree;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+using tk::Key;
+
+// Screen cells of the dialog.
+constexpr int kFileListCol = 12;
+constexpr int kFirstFileRow = 10;
+constexpr int kDirListCol = 39;
+constexpr int kFirstDirRow = 10;
+constexpr int kOkCol = 63, kOkRow = 10;
+constexpr int kCancelCol = 63, kCancelRow = 14;
+
+tk::Form* Dialog() { return tk::Session::Current().Find("FileOpen"); }
+std::string NameBox() { return Dialog()->control("Name").Text(); }
+std::vector<std::string> Lines(const char* list) {
+  auto& box = Dialog()->get<tk::ListBox>(list);
+  std::vector<std::string> lines;
+  for (int16_t i = 0; i < box.ListCount(); ++i) lines.push_back(box.List(i));
+  return lines;
+}
+std::string Status() { return Dialog()->control("Status").Caption(); }
+
+// A league that loads: no teams, two players.
+void WriteLeague(const std::filesystem::path& league, const std::filesystem::path& players) {
+  WriteFileBytes(league, std::vector<uint8_t>(120, 'x'));
+  std::vector<uint8_t> records(2 * 51, 0);
+  records[22] = 3;  // the first player has three years, the second is a rookie
+  WriteFileBytes(players, records);
+}
+
+class LeagueSelection : public ::testing::Test {
+ protected:
+  TempDir dir;
+  tk::ScriptedTerminal term;
+  void SetUp() override { DismissOpeningWindow(term); }
+};
+
+TEST_F(LeagueSelection, CancellingTheFirstDialogEndsNormallyAndCreatesNothing) {
+  WriteFileBytes(dir / "LEAGUE1.LGE", {1, 2, 3});
+  const auto before = SnapshotTree(dir.path());
+  ScopedCurrentDir here(dir.path());
+  term.key(Key::Escape);
+  const auto outcome = RunProgramScripted(term);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_FALSE(outcome.script_exhausted);
+  EXPECT_EQ(SnapshotTree(dir.path()), before);
+}
+
+TEST_F(LeagueSelection, CancelButtonAndMouseWorkToo) {
+  ScopedCurrentDir here(dir.path());
+  term.click(kCancelCol, kCancelRow);
+  EXPECT_EQ(RunProgramScripted(term).status, 0);
+}
+
+TEST_F(LeagueSelection, DialogShowsItsTitleAndTheLeaguesOfTheFolderInCapitalsSorted) {
+  std::filesystem::create_directory(dir / "seasons");
+  std::filesystem::create_directory(dir / "Archive");
+  WriteFileBytes(dir / "zeta.lge", {});
+  WriteFileBytes(dir / "ALPHA.LGE", {});
+  WriteFileBytes(dir / "Mid.Lge", {});
+  WriteFileBytes(dir / "ALPHA.PYR", {});
+  WriteFileBytes(dir / "notes.txt", {});
+  ScopedCurrentDir here(dir.path());
+  std::vector<std::string> files, dirs;
+  std::string name, title_row;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    files = Lines("Files");
+    dirs = Lines("Dirs");
+    name = NameBox();
+    title_row = t.row_text(2);
+    t.key(Key::Escape);
+  });
+  RunProgramScripted(term);
+  EXPECT_EQ(files, (std::vector<std::string>{"ALPHA.LGE", "MID.LGE", "ZETA.LGE"}));
+  EXPECT_EQ(dirs, (std::vector<std::string>{"..", "Archive/", "seasons/"}));
+  EXPECT_EQ(name, "*.LGE");
+  EXPECT_NE(title_row.find("Quillmoor v1.1 - Select League File"), std::string::npos);
+}
+
+TEST_F(LeagueSelection, NameNotEndingInLgeIsRejectedAndTheDialogReopensInTheSameFolder) {
+  std::filesystem::create_directory(dir / "games.v2");
+  const auto games = dir / "games.v2";
+  WriteLeague(games / "LEAGUE.LGE", games / "LEAGUE.PYR");
+  const auto before = SnapshotTree(dir.path());
+  ScopedCurrentDir here(dir.path());
+  EnterInNameBox(term, "games.v2");  // into the folder
+  EnterInNameBox(term, "*.*");       // widen the pattern
+  std::vector<std::string> widened;
+  std::string second_name;
+  bool message_shown = false;
+  int step = 0;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    switch (step++) {
+      case 0:
+        widened = Lines("Files");
+        EnterInNameBox(t, "league.pyr");
+        break;
+      case 1:
+        message_shown = t.shows("Invalid League File");
+        t.key(Key::Enter);
+        break;
+      default:
+        second_name = NameBox();
+        t.key(Key::Escape);
+    }
+  });
+  EXPECT_EQ(RunProgramScripted(term).status, 0);
+  EXPECT_EQ(widened, (std::vector<std::string>{"LEAGUE.LGE", "LEAGUE.PYR"}));
+  EXPECT_TRUE(message_shown);
+  std::string expected = (std::filesystem::canonical(games) / "LEAGUE.PYR").string();
+  for (char& c : expected) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(second_name, expected);
+  EXPECT_EQ(SnapshotTree(dir.path()), before);
+}
+
+TEST_F(LeagueSelection, RejectedFullNameInCapitalsConfirmsTheLeagueWhenEnteredAgain) {
+  // A folder in lower case: the capitalised full name must still find it.
+  std::filesystem::create_directory(dir / "games.v2");
+  WriteLeague(dir / "games.v2" / "league1.lge", dir / "games.v2" / "league1.pyr");
+  WriteFileBytes(dir / "games.v2" / "league1.txt", {});
+  ScopedCurrentDir here(dir.path());
+  EnterInNameBox(term, "games.v2/*.*");
+  EnterInNameBox(term, "LEAGUE1.TXT");
+  term.key(Key::Enter);  // the message box
+  bool in_editor = false;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    if (Dialog()) {
+      // The name box holds ".../GAMES.V2/LEAGUE1.TXT": point it at the league.
+      std::string full = NameBox();
+      EnterInNameBox(t, full.substr(0, full.size() - 4) + ".LGE");
+      return;
+    }
+    in_editor = tk::Session::Current().Find("Players") != nullptr;
+    t.alt('x');
+  });
+  EXPECT_EQ(RunProgramScripted(term).status, 0);
+  EXPECT_TRUE(in_editor);
+}
+
+TEST_F(LeagueSelection, PlayerFileNameKeepsFolderAndBaseName) {
+  EXPECT_EQ(PlayerFileName("/x/GAMES.V2/LEAGUE1.LGE"), "/x/GAMES.V2/LEAGUE1.PYR");
+  EXPECT_EQ(PlayerFileName("/LEAGUE.LGE"), "/LEAGUE.PYR");
+}
+
+TEST_F(LeagueSelection, LowerCaseFilesOnDiskAreFoundByTheirCapitalNames) {
+  std::filesystem::create_directory(dir / "GAMES.V2");
+  WriteLeague(dir / "GAMES.V2" / "league1.lge", dir / "GAMES.V2" / "league1.pyr");
+  const auto before = SnapshotTree(dir.path());
+  ScopedCurrentDir here(dir.path() / "GAMES.V2");
+  std::vector<std::string> files;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    if (Dialog()) {
+      files = Lines("Files");
+      t.double_click(kFileListCol + 2, kFirstFileRow);
+      return;
+    }
+    EXPECT_NE(tk::Session::Current().Find("Players"), nullptr);
+    EXPECT_EQ(tk::Session::Current().files().path(2), (dir / "GAMES.V2" / "league1.pyr").string());
+    t.alt('x');
+  });
+  EXPECT_EQ(RunProgramScripted(term).status, 0);
+  EXPECT_EQ(files, (std::vector<std::string>{"LEAGUE1.LGE"}));
+  EXPECT_EQ(SnapshotTree(dir.path()), before);
+}
+
+TEST_F(LeagueSelection, MissingPlayerFileIsReportedAndNothingIsCreated) {
+  WriteFileBytes(dir / "LONELY.LGE", std::vector<uint8_t>(300, 'x'));
+  const auto before = SnapshotTree(dir.path());
+  ScopedCurrentDir here(dir.path());
+  EnterInNameBox(term, "LONELY.LGE");
+  bool told = false, dialog_again = false;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    if (!told) {
+      told = t.shows("LONELY.PYR");
+      t.key(Key::Enter);
+      return;
+    }
+    dialog_again = Dialog() != nullptr;
+    t.key(Key::Escape);
+  });
+  EXPECT_EQ(RunProgramScripted(term).status, 0);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(dialog_again);
+  EXPECT_EQ(SnapshotTree(dir.path()), before);
+  EXPECT_FALSE(std::filesystem::exists(dir / "LONELY.PYR"));
+}
+
+TEST_F(LeagueSelection, PatternTypedIntoTheNameBoxFiltersTheList) {
+  WriteFileBytes(dir / "A1.LGE", {});
+  WriteFileBytes(dir / "B1.LGE", {});
+  WriteFileBytes(dir / "A22.LGE", {});
+  ScopedCurrentDir here(dir.path());
+  EnterInNameBox(term, "a?.lge");
+  std::vector<std::string> files;
+  std::string name;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    files = Lines("Files");
+    name = NameBox();
+    t.key(Key::Escape);
+  });
+  RunProgramScripted(term);
+  EXPECT_EQ(files, (std::vector<std::string>{"A1.LGE"}));
+  EXPECT_EQ(name, "A?.LGE");
+}
+
+TEST_F(LeagueSelection, FoldersAreEnteredByNameByPathByDoubleClickAndByEnter) {
+  std::filesystem::create_directories(dir / "one" / "two");
+  WriteFileBytes(dir / "one" / "two" / "DEEP.LGE", {});
+  WriteFileBytes(dir / "one" / "MID.LGE", {});
+  ScopedCurrentDir here(dir.path());
+  std::vector<std::vector<std::string>> seen;
+  int step = 0;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    seen.push_back(Lines("Files"));
+    switch (step++) {
+      case 0: EnterInNameBox(t, (dir / "one" / "two").string()); break;   // absolute
+      case 1: EnterInNameBox(t, ".."); break;                               // relative
+      case 2: t.double_click(kDirListCol + 1, kFirstDirRow + 1); break;  // "two/"
+      case 3: t.click(20, 5).key(Key::Tab).key(Key::Tab).key(Key::Home).key(Key::Enter); break;  // ".." by keys
+      default: t.key(Key::Escape);
+    }
+  });
+  RunProgramScripted(term);
+  const std::vector<std::vector<std::string>> expected{{}, {"DEEP.LGE"}, {"MID.LGE"}, {"DEEP.LGE"}, {"MID.LGE"}};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(LeagueSelection, UnknownNameIsAnsweredInTheDialogWhichStays) {
+  WriteFileBytes(dir / "REAL.LGE", {});
+  ScopedCurrentDir here(dir.path());
+  EnterInNameBox(term, "ghost.lge");
+  std::string status;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    status = Status();
+    t.key(Key::Escape);
+  });
+  RunProgramScripted(term);
+  EXPECT_NE(status.find("ghost.lge"), std::string::npos);
+  EXPECT_GE(term.beeps(), 1);
+}
+
+TEST_F(LeagueSelection, SelectingAFileFillsTheNameBoxAndOkConfirms) {
+  WriteLeague(dir / "ONE.LGE", dir / "ONE.PYR");
+  WriteFileBytes(dir / "TWO.LGE", {});
+  ScopedCurrentDir here(dir.path());
+  term.click(kFileListCol + 1, kFirstFileRow);
+  std::string name;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    if (Dialog()) {
+      name = NameBox();
+      t.click(kOkCol, kOkRow);
+      return;
+    }
+    EXPECT_NE(tk::Session::Current().Find("Players"), nullptr);
+    t.alt('x');
+  });
+  EXPECT_EQ(RunProgramScripted(term).status, 0);
+  EXPECT_EQ(name, "ONE.LGE");
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// Script steps that drive the whole program through its first windows.
+#include <string>
+
+#include "toolkit/scripted_terminal.h"
+
+namespace testing_support {
+
+// Dismisses the opening window.
+void DismissOpeningWindow(tk::ScriptedTerminal& term);
+// Replaces the text of the file dialog's name box (which has the focus when
+// the dialog opens) and presses Enter.
+void EnterInNameBox(tk::ScriptedTerminal& term, const std::string& text);
+// Both: the program opens the league of that name (relative to the folder
+// the dialog starts in) and goes on to load it.
+void OpenLeague(tk::ScriptedTerminal& term, const std::string& league_name);
+
+}  // namespace testing_support
