@@ -50,6 +50,7 @@ struct FileServices::OpenFile {
   OsFiles& os;
   int fd;
   std::string path;
+  FileAccess access = FileAccess::Binary;
   int64_t record_length = 1;  // binary files address single bytes
   bool read_only = false;
   bool eof = false;
@@ -174,6 +175,7 @@ OpenResult FileServices::open(int16_t number, const std::string& path, FileAcces
     return fail(OpenFailure::Other, "Cannot open " + result.path + ": " + SystemMessage(-error));
 
   opened->path = result.path;
+  opened->access = access;
   opened->record_length = access == FileAccess::Random ? record_length : 1;
   opened->read_only = result.read_only;
   files_[number] = std::move(opened);
@@ -217,7 +219,7 @@ void FileServices::get_bytes(int16_t number, int64_t position, std::span<uint8_t
 void FileServices::get_record(int16_t number, int64_t record, std::span<uint8_t> buffer) {
   OpenFile& f = file(number);
   const int64_t offset = RecordOffset(record, f.record_length);
-  if (f.record_length > 1 && static_cast<int64_t>(buffer.size()) > f.record_length)
+  if (f.access == FileAccess::Random && static_cast<int64_t>(buffer.size()) > f.record_length)
     throw RuntimeError(kBadRecordLength);
   f.read(offset, buffer);
 }
@@ -225,7 +227,7 @@ void FileServices::get_record(int16_t number, int64_t record, std::span<uint8_t>
 WriteResult FileServices::put_record(int16_t number, int64_t record, std::span<const uint8_t> bytes) {
   OpenFile& f = file(number);
   const int64_t offset = RecordOffset(record, f.record_length);
-  if (f.record_length > 1 && static_cast<int64_t>(bytes.size()) > f.record_length)
+  if (f.access == FileAccess::Random && static_cast<int64_t>(bytes.size()) > f.record_length)
     throw RuntimeError(kBadRecordLength);
   const std::string which = "record " + std::to_string(record) + " of " + f.path;
   if (f.read_only) return {false, f.path + " is read-only: record " + std::to_string(record) + " was not written"};
