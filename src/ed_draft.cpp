@@ -50,12 +50,8 @@ std::string Where(int16_t team, int32_t position) {
 }  // namespace
 
 int16_t Main() {
-  RookieRecs.clear();
-  FreeAgentRecs.clear();
   RookieCount = 0;
   FreeAgentCount = 0;
-  TeamCount = 0;
-  TeamOffset.clear();
   SelectionDirectory.clear();
   ResetPlayersModule();
 
@@ -129,7 +125,6 @@ void LoadTeams() {
   TeamCount = 0;
   TeamOffset.clear();
   tk::Session::Current().Show(Plswait(), false);
-  Plswait().SetCaption("Loading Teams");
   std::vector<uint8_t> buffer(static_cast<size_t>(Files().length(kLeagueFile)), ' ');
   Files().get_bytes(kLeagueFile, 1, buffer);
   const int64_t length = static_cast<int64_t>(buffer.size());
@@ -145,6 +140,7 @@ void LoadTeams() {
 }
 
 int16_t FindRookies() {
+  RookieRecs.clear();
   const int64_t n = WholePlayerRecords();
   StartPass("Looking For Rookies", n);
   const int64_t step = ProgressStep(n);
@@ -157,6 +153,7 @@ int16_t FindRookies() {
 }
 
 int16_t FindFreeAgents() {
+  FreeAgentRecs.clear();
   const int64_t m = WholePlayerRecords();
   std::vector<uint8_t> on_roster(static_cast<size_t>(m) + 1, 0);
   StartPass("Processing Rosters", TeamCount);
