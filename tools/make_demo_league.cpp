@@ -92,6 +92,13 @@ class Generator {
   const T& Pick(const std::array<T, N>& items) {
     return items[static_cast<std::size_t>(Between(0, static_cast<int>(N) - 1))];
   }
+  // A start and an end, drawn in that order.
+  template <std::size_t S, std::size_t E>
+  std::string Name(const std::array<std::string_view, S>& starts, const std::array<std::string_view, E>& ends) {
+    std::string name(Pick(starts));
+    name += Pick(ends);
+    return name;
+  }
 
  private:
   uint32_t state_;
@@ -156,8 +163,8 @@ void FillPlayer(Generator& random, Role role, int16_t position, PlayerRec& rec) 
                                     : role == Role::FreeAgent ? random.Between(1, 12)
                                                               : random.Between(1, 14)));
   rec.SetPositionCode(position);
-  EncodeName(std::string(random.Pick(kFirstStarts)) + std::string(random.Pick(kFirstEnds)), rec.FirstName());
-  EncodeName(std::string(random.Pick(kLastStarts)) + std::string(random.Pick(kLastEnds)), rec.LastName());
+  EncodeName(random.Name(kFirstStarts, kFirstEnds), rec.FirstName());
+  EncodeName(random.Name(kLastStarts, kLastEnds), rec.LastName());
 }
 
 void ApplySpecial(const Special& special, PlayerRec& rec) {
