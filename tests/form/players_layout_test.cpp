@@ -100,7 +100,9 @@ TEST(PlayersLayout, TableHoldsEveryControlWithItsPlaceSizeColoursAndCaption) {
     EXPECT_EQ(found->top, e.top) << what;
     EXPECT_EQ(found->width, e.width) << what;
     EXPECT_EQ(found->height, e.height) << what;
-    if (e.fore >= 0) EXPECT_EQ(found->fore, e.fore) << what;
+    if (e.fore >= 0) {
+      EXPECT_EQ(found->fore, e.fore) << what;
+    }
     EXPECT_EQ(found->back, e.back) << what;
     EXPECT_STREQ(found->caption, e.caption) << what;
   }
