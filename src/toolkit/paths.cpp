@@ -1,6 +1,7 @@
 #include "toolkit/paths.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -74,18 +75,20 @@ std::string ResolvePathCaseInsensitive(OsFiles& os, std::string_view absolute) {
   for (const auto& part : Components(absolute)) {
     std::vector<std::string> names;
     std::string next = JoinPath(resolved, part);
+    struct stat st {};
+    if (::stat(next.c_str(), &st) == 0) {
+      resolved = next;
+      continue;
+    }
     if (os.list_directory(resolved, names) == 0) {
-      bool exact = false;
       std::string match;
       int matches = 0;
-      for (const auto& name : names) {
-        if (name == part) exact = true;
-        else if (SameWithoutCase(name, part)) {
+      for (const auto& name : names)
+        if (SameWithoutCase(name, part)) {
           match = name;
           ++matches;
         }
-      }
-      if (!exact && matches == 1) next = JoinPath(resolved, match);
+      if (matches == 1) next = JoinPath(resolved, match);
     }
     resolved = next;
   }

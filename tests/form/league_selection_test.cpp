@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ed_draft.h"
+#include "support/faulty_files.h"
 #include "support/program_script.h"
 #include "support/scripted_run.h"
 #include "support/temp_dir.h"
@@ -277,6 +278,59 @@ TEST_F(LeagueSelection, SelectingAFileFillsTheNameBoxAndOkConfirms) {
   });
   EXPECT_EQ(RunProgramScripted(term).status, 0);
   EXPECT_EQ(name, "ONE.LGE");
+}
+
+TEST_F(LeagueSelection, UnreadableFolderIsReportedInTheDialogWhichStaysUsable) {
+  std::filesystem::create_directory(dir / "locked");
+  WriteLeague(dir / "OPEN.LGE", dir / "OPEN.PYR");
+  ScopedCurrentDir here(dir.path());
+  testing_support::FaultyFiles os;
+  std::string status;
+  std::vector<std::string> files;
+  int step = 0;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    switch (step++) {
+      case 0:
+        // The listing of "locked" is refused.
+        os.FailNth(testing_support::OsCall::ListDirectory, 1, EACCES);
+        EnterInNameBox(t, "locked");
+        break;
+      case 1:
+        status = Status();
+        files = Lines("Files");
+        EnterInNameBox(t, "OPEN.LGE");
+        break;
+      default:
+        EXPECT_NE(tk::Session::Current().Find("Players"), nullptr);
+        t.alt('x');
+    }
+  });
+  EXPECT_EQ(RunProgramScripted(term, os).status, 0);
+  EXPECT_NE(status.find("Cannot read"), std::string::npos) << status;
+  EXPECT_NE(status.find("locked"), std::string::npos) << status;
+  EXPECT_EQ(files, (std::vector<std::string>{"OPEN.LGE"}));
+}
+
+TEST_F(LeagueSelection, PlayerFileTooLargeForSixteenBitRecordNumbersIsRefused) {
+  WriteFileBytes(dir / "HUGE.LGE", std::vector<uint8_t>(300, 'x'));
+  WriteFileBytes(dir / "HUGE.PYR", std::vector<uint8_t>(32768 * 51, 1));
+  const auto before = SnapshotTree(dir.path());
+  ScopedCurrentDir here(dir.path());
+  EnterInNameBox(term, "HUGE.LGE");
+  bool told = false, dialog_again = false;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    if (!told) {
+      told = t.shows("HUGE.PYR") && t.shows("32,767");
+      t.key(Key::Enter);
+      return;
+    }
+    dialog_again = Dialog() != nullptr;
+    t.key(Key::Escape);
+  });
+  EXPECT_EQ(RunProgramScripted(term).status, 0);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(dialog_again);
+  EXPECT_EQ(SnapshotTree(dir.path()), before);
 }
 
 }  // namespace
