@@ -20,17 +20,15 @@ constexpr uint8_t kFocusRight = 0x11;
 
 // ---- MhCommand ----
 
-MhCommand::MhCommand(Form& form, const ControlSpec& spec) : Control(form, spec) {}
-
 void MhCommand::paint(Screen& screen, int col, int row, bool focused) const {
   const Rect& b = bounds();
   // A raised face on the first row and a shadow below it; while the mouse
   // holds it down the face is drawn one cell lower and right, on the shadow.
-  const int face_row = row + (pressed_ && b.height > 1 ? 1 : 0);
-  const int face_col = col + (pressed_ ? 1 : 0);
+  const int face_row = row + (pressed() && b.height > 1 ? 1 : 0);
+  const int face_col = col + (pressed() ? 1 : 0);
   const int face_width = b.width - 1;
   const uint8_t fore = Enabled() ? ForeColor() : 8;
-  if (b.height > 1 && !pressed_) {
+  if (b.height > 1 && !pressed()) {
     for (int i = 1; i < b.width; ++i) {
       const Cell& under = screen.at(col + i, row + 1);
       screen.put(col + i, row + 1, kShadow, 0, under.back);
@@ -45,30 +43,6 @@ void MhCommand::paint(Screen& screen, int col, int row, bool focused) const {
     screen.put(face_col + face_width - 1, face_row, kFocusRight, fore, BackColor());
     screen.add_attr(Rect{face_col, face_row, face_width, 1}, kAttrFocus);
   }
-}
-
-bool MhCommand::key(const InputEvent& event) {
-  if (event.type != InputEvent::Type::Key || event.alt) return false;
-  if (event.key == Key::Enter || (event.key == Key::Char && event.ch == ' ')) {
-    raise_click();
-    return true;
-  }
-  return false;
-}
-
-void MhCommand::mouse(const MouseAt& at) {
-  const bool inside = Rect{0, 0, bounds().width, bounds().height}.contains(at.col, at.row);
-  if (at.action == MouseAction::Press) pressed_ = true;
-  if (at.action == MouseAction::Release) {
-    const bool click = pressed_ && inside;
-    pressed_ = false;
-    if (click) raise_click();
-  }
-}
-
-void MhCommand::activate() {
-  SetFocus();
-  raise_click();
 }
 
 // ---- MhGauge ----

@@ -3,20 +3,14 @@
 #include <cstdint>
 
 #include "toolkit/control.h"
+#include "toolkit/controls.h"
 
 namespace tk {
 
-class MhCommand final : public Control {
+class MhCommand final : public ButtonControl {
  public:
-  MhCommand(Form& form, const ControlSpec& spec);
-  bool can_focus() const override { return true; }
+  using ButtonControl::ButtonControl;
   void paint(Screen& screen, int col, int row, bool focused) const override;
-  bool key(const InputEvent& event) override;
-  void mouse(const MouseAt& at) override;
-  void activate() override;
-
- private:
-  bool pressed_ = false;
 };
 
 // A framed bar that shows where Value lies between Min and Max. It refuses a

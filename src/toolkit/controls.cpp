@@ -177,9 +177,15 @@ void TextBox::mouse(const MouseAt& at) {
 
 // ---- ItemList ----
 
+const std::string& ItemList::at(int16_t position) const {
+  if (position < 0 || position >= count()) throw RuntimeError(kInvalidPropertyArrayIndex);
+  return items_[static_cast<size_t>(position)];
+}
+
 void ItemList::add(std::string item) { items_.push_back(std::move(item)); }
 
 void ItemList::remove(int16_t position) {
+  at(position);
   items_.erase(items_.begin() + position);
   if (index_ == position) index_ = -1;
   else if (index_ > position) --index_;
@@ -242,17 +248,11 @@ void ListBox::SetListIndex(int16_t index) {
   if (changed && index >= 0) raise_click();
 }
 
-const std::string& ListBox::List(int16_t index) const {
-  if (index < 0 || index >= list_.count()) throw RuntimeError(kInvalidPropertyArrayIndex);
-  return list_.items()[static_cast<size_t>(index)];
-}
+const std::string& ListBox::List(int16_t index) const { return list_.at(index); }
 
 void ListBox::AddItem(std::string item) { list_.add(std::move(item)); }
 
-void ListBox::RemoveItem(int16_t index) {
-  if (index < 0 || index >= list_.count()) throw RuntimeError(kInvalidPropertyArrayIndex);
-  list_.remove(index);
-}
+void ListBox::RemoveItem(int16_t index) { list_.remove(index); }
 
 std::string ListBox::Text() const { return list_.index() >= 0 ? List(list_.index()) : std::string(); }
 
@@ -354,17 +354,11 @@ void ComboBox::SetListIndex(int16_t index) {
   choose(index);
 }
 
-const std::string& ComboBox::List(int16_t index) const {
-  if (index < 0 || index >= list_.count()) throw RuntimeError(kInvalidPropertyArrayIndex);
-  return list_.items()[static_cast<size_t>(index)];
-}
+const std::string& ComboBox::List(int16_t index) const { return list_.at(index); }
 
 void ComboBox::AddItem(std::string item) { list_.add(std::move(item)); }
 
-void ComboBox::RemoveItem(int16_t index) {
-  if (index < 0 || index >= list_.count()) throw RuntimeError(kInvalidPropertyArrayIndex);
-  list_.remove(index);
-}
+void ComboBox::RemoveItem(int16_t index) { list_.remove(index); }
 
 void ComboBox::choose(int16_t index) {
   const bool changed = index != list_.index() || edit_.text() != list_.items()[static_cast<size_t>(index)];
@@ -521,9 +515,7 @@ void OptionButton::activate() {
   SetValue(true);
 }
 
-// ---- CommandButton ----
-
-CommandButton::CommandButton(Form& form, const ControlSpec& spec) : Control(form, spec) {}
+// ---- Buttons ----
 
 void CommandButton::paint(Screen& screen, int col, int row, bool focused) const {
   const Rect& b = bounds();
@@ -541,7 +533,7 @@ void CommandButton::paint(Screen& screen, int col, int row, bool focused) const 
   if (focused) screen.add_attr(area, kAttrFocus);
 }
 
-bool CommandButton::key(const InputEvent& event) {
+bool ButtonControl::key(const InputEvent& event) {
   if (!IsMoveKey(event)) return false;
   if (event.key == Key::Enter || (event.key == Key::Char && event.ch == ' ')) {
     raise_click();
@@ -550,7 +542,7 @@ bool CommandButton::key(const InputEvent& event) {
   return false;
 }
 
-void CommandButton::mouse(const MouseAt& at) {
+void ButtonControl::mouse(const MouseAt& at) {
   const bool inside = Rect{0, 0, bounds().width, bounds().height}.contains(at.col, at.row);
   if (at.action == MouseAction::Press) pressed_ = true;
   if (at.action == MouseAction::Release) {
@@ -560,7 +552,7 @@ void CommandButton::mouse(const MouseAt& at) {
   }
 }
 
-void CommandButton::activate() {
+void ButtonControl::activate() {
   SetFocus();
   raise_click();
 }

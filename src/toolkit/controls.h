@@ -70,6 +70,8 @@ class ItemList {
   int16_t count() const { return static_cast<int16_t>(items_.size()); }
   int16_t index() const { return index_; }
   int top() const { return top_; }
+  // Line position; any other is the error "Invalid property array index".
+  const std::string& at(int16_t position) const;
   void add(std::string item);
   void remove(int16_t position);
   void clear();
@@ -160,17 +162,27 @@ class OptionButton final : public Control {
   bool value_;
 };
 
-class CommandButton final : public Control {
+// What every push button does: Click on Enter, Space, its access key, or a
+// mouse press and release on it; it draws itself.
+class ButtonControl : public Control {
  public:
-  CommandButton(Form& form, const ControlSpec& spec);
+  using Control::Control;
   bool can_focus() const override { return true; }
-  void paint(Screen& screen, int col, int row, bool focused) const override;
   bool key(const InputEvent& event) override;
   void mouse(const MouseAt& at) override;
   void activate() override;
 
+ protected:
+  bool pressed() const { return pressed_; }
+
  private:
   bool pressed_ = false;
+};
+
+class CommandButton final : public ButtonControl {
+ public:
+  using ButtonControl::ButtonControl;
+  void paint(Screen& screen, int col, int row, bool focused) const override;
 };
 
 }  // namespace tk
