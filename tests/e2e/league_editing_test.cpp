@@ -1,0 +1,109 @@
+// End to end on the demo league: the built program in a real terminal opens
+// the league through its dialog, and an edited rookie is saved into exactly
+// his record's bytes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+using testing_support::TmuxSession;
+
+constexpr int kRecord = 51;
+
+class DemoLeague : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string command = std::string(MAKE_DEMO_LEAGUE_BINARY) + " " + dir.path().string() + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    original = ReadFileBytes(dir / "DEMO.PYR");
+    league = ReadFileBytes(dir / "DEMO.LGE");
+  }
+
+  TmuxSession::Program Program(const std::string& term) const {
+    TmuxSession::Program p;
+    p.tmux = TMUX_BINARY;
+    p.command = {QUILLMOOR_BINARY};
+    p.term = term;
+    p.folder = dir.path();
+    return p;
+  }
+
+  // Dismisses the opening window and opens DEMO.LGE by typing its name.
+  static void OpenDemo(TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.wait_for_text("Ok"));
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("Select League File"));
+    std::vector<std::string> keys{"End"};
+    for (int i = 0; i < 8; ++i) keys.emplace_back("BSpace");
+    tmux.send_keys(keys);
+    tmux.send_bytes("demo.lge");
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("Quillmoor v1.0"));
+  }
+
+  // The record numbers of the rookies, as the editor lists them.
+  std::vector<int> Rookies() const {
+    std::vector<int> rookies;
+    for (size_t r = 0; (r + 1) * kRecord <= original.size(); ++r)
+      if (original[r * kRecord + 22] == 0) rookies.push_back(static_cast<int>(r + 1));
+    return rookies;
+  }
+
+  TempDir dir;
+  std::vector<uint8_t> original;
+  std::vector<uint8_t> league;
+};
+
+TEST_F(DemoLeague, TypedLeagueNameOpensTheEditorAndExitEndsNormally) {
+  TmuxSession tmux(Program("xterm-256color"));
+  OpenDemo(tmux);
+  EXPECT_TRUE(tmux.wait_for_text("Rookies"));
+  EXPECT_TRUE(tmux.wait_for_text("Save Player"));
+  tmux.send_keys({"M-x"});
+  EXPECT_EQ(tmux.wait_for_exit(), 0);
+  EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), original);
+  EXPECT_EQ(ReadFileBytes(dir / "DEMO.LGE"), league);
+}
+
+TEST_F(DemoLeague, SavedRookieDiffersInExactlyTheEditedBytes) {
+  const auto rookies = Rookies();
+  ASSERT_GE(rookies.size(), 2u);
+  const size_t at = static_cast<size_t>(rookies[1] - 1) * kRecord;
+
+  TmuxSession tmux(Program("tmux-256color"));
+  OpenDemo(tmux);
+  // The second rookie; his last name becomes "Zed", his actual AC 77.
+  tmux.send_keys({"Down", "Tab", "End"});
+  std::vector<std::string> clear(20, "BSpace");
+  tmux.send_keys(clear);
+  tmux.send_bytes("Zed");
+  tmux.send_keys({"Tab", "Tab", "Tab", "Tab", "BSpace", "BSpace", "BSpace", "BSpace"});
+  tmux.send_bytes("77");
+  tmux.send_keys({"Tab", "M-s"});
+  ASSERT_TRUE(tmux.wait_for_text(" Zed"));
+  tmux.send_keys({"M-x"});
+  ASSERT_EQ(tmux.wait_for_exit(), 0);
+
+  const auto after = ReadFileBytes(dir / "DEMO.PYR");
+  ASSERT_EQ(after.size(), original.size());
+  auto expected = original;
+  expected[at + 14] = 77;
+  const std::string name("Zed\0         ", 13);
+  std::copy(name.begin(), name.end(), expected.begin() + static_cast<long>(at + 38));
+  // Loading clamps a potential AC above 100 to 100, and the save keeps that.
+  if (original[at + 6] > 100) expected[at + 6] = 100;
+  for (size_t i = 0; i < after.size(); ++i)
+    ASSERT_EQ(after[i], expected[i]) << "byte " << i << " (record " << i / kRecord + 1 << ", offset " << i % kRecord
+                                     << ")";
+  EXPECT_EQ(ReadFileBytes(dir / "DEMO.LGE"), league);
+}
+
+}  // namespace
