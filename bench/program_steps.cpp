@@ -4,6 +4,8 @@
 
 #include "players.h"
 #include "program.h"
+#include "toolkit/form.h"
+#include "toolkit/session.h"
 
 namespace bench {
 

@@ -2,13 +2,13 @@
 // Steps that take the whole program from its opening window into the editor
 // on a league in the current directory, on either headless terminal.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "feed_terminal.h"
-#include "toolkit/form.h"
-#include "toolkit/session.h"
+#include "toolkit/terminal.h"
 
 namespace bench {
 
