@@ -23,6 +23,13 @@ struct KeyPress {
 // describes a key code of its own at start-up.
 std::vector<std::string> ExtendedKeyNames();
 
+// A key sequence the terminal description does not name, as xterm and the
+// terminals like it send one: the bytes after ESC, a CSI ("[1;3B" is
+// Alt+Down, "[4~" End) or SS3 ("OH" Home) sequence. Nothing when it is no
+// key the toolkit knows; the terminal drops such a sequence rather than
+// letting its bytes pass as typed text.
+std::optional<KeyPress> DecodeEscapeSequence(std::string_view after_escape);
+
 class CursesKeyTable {
  public:
   // Adds the code ncurses gave to one of ExtendedKeyNames(); other names are

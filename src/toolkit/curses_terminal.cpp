@@ -196,6 +196,7 @@ struct CursesTerminal::State {
   std::optional<InputEvent> translate_function_key(int code);
   std::optional<InputEvent> translate_character(int code);
   std::optional<InputEvent> after_escape();
+  std::optional<InputEvent> escape_sequence(char introducer);
   std::optional<InputEvent> mouse();
 };
 
@@ -453,6 +454,7 @@ std::optional<InputEvent> CursesTerminal::State::after_escape() {
   const InputEvent escape = KeyEvent(KeyPress{Key::Escape});
   if (next.kind == RawInput::Kind::Nothing) return escape;
   const bool function_key = next.kind == RawInput::Kind::FunctionKey;
+  if (!function_key && (next.code == '[' || next.code == 'O')) return escape_sequence(static_cast<char>(next.code));
   if (function_key && (next.code == KEY_RESIZE || next.code == KEY_MOUSE || next.code == paste_begin)) {
     pending = next;
     return escape;
@@ -473,6 +475,31 @@ std::optional<InputEvent> CursesTerminal::State::after_escape() {
   InputEvent e = TypedCharacter(next.code);
   e.alt = true;
   return e;
+}
+
+// ESC [ or ESC O that curses did not know as a key: the rest of a CSI
+// sequence (parameters up to a final byte in @ .. ~) or the one letter of
+// an SS3 sequence, decoded here; what is not a key is dropped. Nothing
+// after the introducer: it was Alt with '[' or 'O'.
+std::optional<InputEvent> CursesTerminal::State::escape_sequence(char introducer) {
+  constexpr size_t kLongest = 16;
+  std::string sequence(1, introducer);
+  while (sequence.size() < kLongest) {
+    const RawInput more = read(0);
+    if (more.kind != RawInput::Kind::Character || more.code < 0x20 || more.code > 0x7E) {
+      if (more.kind != RawInput::Kind::Nothing) pending = more;
+      break;
+    }
+    sequence += static_cast<char>(more.code);
+    if (introducer == 'O' || (more.code >= '@' && more.code <= '~')) break;
+  }
+  if (sequence.size() == 1) {
+    InputEvent e = TypedCharacter(introducer);
+    e.alt = true;
+    return e;
+  }
+  if (const auto press = DecodeEscapeSequence(sequence)) return KeyEvent(*press);
+  return std::nullopt;
 }
 
 std::optional<InputEvent> CursesTerminal::State::mouse() {

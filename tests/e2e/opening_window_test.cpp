@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -157,6 +158,29 @@ TEST(DismissTest, ClickElsewhereLeavesTheWindowUp) {
   EXPECT_EQ(tmux->wait_for_exit(), 0);
 }
 
+// Pasted text is typed into the focused text box, the league dialog's file
+// name, with its line breaks left out: "ab", a line break and "cd" type
+// four letters in a row.
+TEST(PasteTest, ArrivesAsTypedTextWithoutLineBreaks) {
+  TempDir folder;
+  const auto tmux = StartProgram("tmux-256color", folder);
+  ExpectOpeningWindow(*tmux);
+  tmux->send_keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for_text(kDialogTitle));
+  tmux->paste("ab\r\ncd");
+  const auto typed = [&] {
+    for (std::string row : tmux->rows()) {
+      for (char& c : row) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (row.find("abcd") != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(TmuxSession::wait_until(typed)) << "the pasted letters did not arrive together";
+  EXPECT_TRUE(tmux->wait_for_text(kDialogTitle));
+  tmux->send_keys({"Escape"});
+  EXPECT_EQ(tmux->wait_for_exit(), 0);
+}
+
 // Ways of ending the program while the opening window is up: signals, and
 // Ctrl+C, which arrives as a key in raw mode and ends it like SIGINT.
 struct Ending {
@@ -168,8 +192,9 @@ struct Ending {
 void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 
 const std::vector<Ending> kEndings{
-    {"SIGTERM", SIGTERM, 128 + SIGTERM},
-    {"SIGHUP", SIGHUP, 128 + SIGHUP},
+    {"SIGTERM", SIGTERM, 128 + SIGTERM}, {"SIGHUP", SIGHUP, 128 + SIGHUP},
+    {"SIGINT", SIGINT, 128 + SIGINT},    {"SIGQUIT", SIGQUIT, 128 + SIGQUIT},
+    {"SIGABRT", SIGABRT, 128 + SIGABRT}, {"SIGSEGV", SIGSEGV, 128 + SIGSEGV},
     {"CtrlC", 0, 130},
 };
 

@@ -21,11 +21,12 @@ namespace testing_support {
 
 namespace {
 
-// Runs the program under test, writes its pid before it starts and, once it
-// has ended, whether the terminal modes are what they were and its exit
-// status (128 + N after signal N); then keeps the pane open.
+// Runs the program under test (without core dumps), writes its pid before
+// it starts and, once it has ended, whether the terminal modes are what they
+// were and its exit status (128 + N after signal N); then keeps the pane open.
 constexpr const char* kWrapper = R"sh(control=$1
 shift
+ulimit -c 0
 before=$(stty -g)
 sh -c 'echo $$ > "$0/pid.new" && mv "$0/pid.new" "$0/pid" && exec "$@"' "$control" "$@"
 status=$?
@@ -160,16 +161,6 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& file) {
   return text;
 }
 
-template <typename Done>
-bool PollUntil(std::chrono::milliseconds timeout, Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kPollInterval);
-  }
-}
-
 }  // namespace
 
 TmuxSession::TmuxSession(const Program& program) : tmux_binary_(program.tmux) {
@@ -260,14 +251,23 @@ std::vector<std::vector<CellStyle>> TmuxSession::styles() const {
   return grid;
 }
 
+bool TmuxSession::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
 bool TmuxSession::wait_for_text(std::string_view text, std::chrono::milliseconds timeout) const {
-  return PollUntil(timeout, [&] { return capture(false).find(text) != std::string::npos; });
+  return wait_until([&] { return capture(false).find(text) != std::string::npos; }, timeout);
 }
 
 bool TmuxSession::wait_for_text_at(int col, int row, std::string_view text, std::chrono::milliseconds timeout) const {
   size_t width = 0;
   for (size_t i = 0; i < text.size(); ++width) NextCodePoint(text, i);
-  return PollUntil(timeout, [&] { return text_at(col, row, static_cast<int>(width)) == text; });
+  return wait_until([&] { return text_at(col, row, static_cast<int>(width)) == text; }, timeout);
 }
 
 void TmuxSession::send_keys(const std::vector<std::string>& keys) const {
@@ -278,6 +278,11 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) const {
 
 void TmuxSession::send_bytes(std::string_view bytes) const {
   tmux({"send-keys", "-t", target_, "-l", std::string(bytes)});
+}
+
+void TmuxSession::paste(std::string_view text) const {
+  tmux({"set-buffer", "-b", "e2e", "--", std::string(text)});
+  tmux({"paste-buffer", "-p", "-b", "e2e", "-t", target_});
 }
 
 void TmuxSession::click(int col, int row, MouseFormat format) const {
@@ -312,7 +317,7 @@ void TmuxSession::signal(int signal_number) const {
 bool TmuxSession::running() const { return pid().has_value() && !std::filesystem::exists(control_ / "status"); }
 
 std::optional<int> TmuxSession::wait_for_exit(std::chrono::milliseconds timeout) const {
-  if (!PollUntil(timeout, [&] { return std::filesystem::exists(control_ / "status"); })) return std::nullopt;
+  if (!wait_until([&] { return std::filesystem::exists(control_ / "status"); }, timeout)) return std::nullopt;
   const auto text = ReadSmallFile(control_ / "status");
   if (!text || text->empty()) return std::nullopt;
   return std::stoi(*text);

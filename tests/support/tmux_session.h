@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,8 @@ class TmuxSession {
   // The style of every cell, row by row, from the pane's colours.
   std::vector<std::vector<CellStyle>> styles() const;
 
+  // Polls until done() holds, or the deadline passes.
+  static bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = kDefaultTimeout);
   // Polls the pane until text appears anywhere in it, or the deadline passes.
   bool wait_for_text(std::string_view text, std::chrono::milliseconds timeout = kDefaultTimeout) const;
   // Polls until the cells from col in row read text.
@@ -75,6 +78,9 @@ class TmuxSession {
   void send_keys(const std::vector<std::string>& keys) const;
   // Bytes written to the program's terminal as they are.
   void send_bytes(std::string_view bytes) const;
+  // Pastes text the way a terminal does, in bracketed-paste markers when
+  // the program has asked for them.
+  void paste(std::string_view text) const;
   // A press and release of the left button at a pane cell (0-based).
   void click(int col, int row, MouseFormat format) const;
   void resize(int cols, int rows) const;

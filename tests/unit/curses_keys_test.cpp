@@ -1,5 +1,6 @@
-// The table from curses key codes to toolkit keys, case by case, and the
-// modified keys whose codes ncurses hands out at start-up.
+// The table from curses key codes to toolkit keys, case by case, the
+// modified keys whose codes ncurses hands out at start-up, and the escape
+// sequences decoded when terminfo does not name them.
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -68,6 +69,50 @@ INSTANTIATE_TEST_SUITE_P(
         Case{'a', false, std::nullopt}, Case{0x03, false, std::nullopt}, Case{0x01, false, std::nullopt},
         Case{KEY_F(13), true, std::nullopt}, Case{KEY_B2, true, std::nullopt},
         Case{KEY_UP, false, std::nullopt}, Case{'\r', true, std::nullopt}));
+
+struct SequenceCase {
+  const char* after_escape;
+  std::optional<KeyPress> expected;
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << "ESC " << c.after_escape; }
+
+class EscapeSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(EscapeSequenceTest, DecodesOrDrops) {
+  const SequenceCase& c = GetParam();
+  const auto got = tk::DecodeEscapeSequence(c.after_escape);
+  ASSERT_EQ(got.has_value(), c.expected.has_value());
+  if (got) {
+    EXPECT_EQ(*got, *c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, EscapeSequenceTest,
+    ::testing::Values(
+        // xterm's modified cursor keys, where terminfo does not name them.
+        SequenceCase{"[1;3B", KeyPress{Key::Down, true, false}},
+        SequenceCase{"[1;5D", KeyPress{Key::Left, false, true}},
+        SequenceCase{"[1;7A", KeyPress{Key::Up, true, true}},
+        SequenceCase{"[1;2C", KeyPress{Key::Right}}, SequenceCase{"[A", KeyPress{Key::Up}},
+        SequenceCase{"[H", KeyPress{Key::Home}}, SequenceCase{"[F", KeyPress{Key::End}},
+        // VT220 numbers, with rxvt's Home and End.
+        SequenceCase{"[1~", KeyPress{Key::Home}}, SequenceCase{"[4~", KeyPress{Key::End}},
+        SequenceCase{"[7~", KeyPress{Key::Home}}, SequenceCase{"[8~", KeyPress{Key::End}},
+        SequenceCase{"[2~", KeyPress{Key::Insert}}, SequenceCase{"[3;3~", KeyPress{Key::Delete, true, false}},
+        SequenceCase{"[5~", KeyPress{Key::PageUp}}, SequenceCase{"[6;5~", KeyPress{Key::PageDown, false, true}},
+        SequenceCase{"[14~", KeyPress{Key::F4}}, SequenceCase{"[24~", KeyPress{Key::F12}},
+        SequenceCase{"[Z", KeyPress{Key::BackTab}},
+        // SS3: application-mode cursor keys and F1-F4.
+        SequenceCase{"OA", KeyPress{Key::Up}}, SequenceCase{"OH", KeyPress{Key::Home}},
+        SequenceCase{"OS", KeyPress{Key::F4}},
+        // Dropped: unknown numbers and finals, odd parameters, not a sequence.
+        SequenceCase{"[99~", std::nullopt}, SequenceCase{"[1;3X", std::nullopt},
+        SequenceCase{"[2;3A", std::nullopt}, SequenceCase{"[1A", std::nullopt},
+        SequenceCase{"[1;2;3~", std::nullopt}, SequenceCase{"[;~", std::nullopt},
+        SequenceCase{"[?25h", std::nullopt}, SequenceCase{"[<0;5;5M", std::nullopt},
+        SequenceCase{"O1A", std::nullopt}, SequenceCase{"[", std::nullopt}, SequenceCase{"xA", std::nullopt}));
 
 TEST(CursesExtendedKeysTest, NamesCoverTheModifiedCursorKeys) {
   const auto names = tk::ExtendedKeyNames();
