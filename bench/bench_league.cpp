@@ -1,10 +1,7 @@
 #include "bench_league.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string_view>
@@ -25,12 +22,6 @@ constexpr std::array<std::string_view, 12> kFirstNames{"James", "Marcus", "Tyron
                                                        "Luis",  "Andre",  "Colt",   "Jermaine", "Ty",   "Bartholomew"};
 constexpr std::array<std::string_view, 12> kLastNames{"Johnson", "Williams", "O'Brien", "Washington", "Lee",  "Young",
                                                       "Fitzgerald", "Kowalczyk", "Brown", "Martinez", "Ng", "Abernathy-Cole"};
-
-void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
-}
 
 // League filler: lower-case text, so that no team tag can appear in it.
 void FillText(std::vector<uint8_t>& bytes, size_t from, size_t count, std::mt19937& random) {
@@ -88,13 +79,9 @@ PlayerRec MakePlayer(int32_t record, std::mt19937& random) {
 }  // namespace
 
 BenchLeague::BenchLeague(int32_t players) : players_(players) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  folder_ = pattern;
-
   std::mt19937 random(20240901);
   const int32_t rostered = std::min(players * 4 / 5, kRosterLimit);
-  WriteBytes(league_path(), LeagueBytes(rostered, random));
+  testing_support::WriteFileBytes(league_path(), LeagueBytes(rostered, random));
 
   std::vector<uint8_t> records;
   records.reserve(static_cast<size_t>(player_bytes()));
@@ -104,23 +91,9 @@ BenchLeague::BenchLeague(int32_t players) : players_(players) {
     if (player.Years() == 0) ++rookies_;
     else if (record > rostered) ++free_agents_;
   }
-  WriteBytes(player_path(), records);
-}
-
-BenchLeague::~BenchLeague() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
+  testing_support::WriteFileBytes(player_path(), records);
 }
 
 int64_t BenchLeague::player_bytes() const { return int64_t{players_} * kPlayerRecordLength; }
-
-ScopedCurrentDir::ScopedCurrentDir(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {
-  std::filesystem::current_path(dir);
-}
-
-ScopedCurrentDir::~ScopedCurrentDir() {
-  std::error_code ignored;
-  std::filesystem::current_path(previous_, ignored);
-}
 
 }  // namespace bench

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace bench {
 
 inline constexpr int16_t kBenchTeams = 100;
@@ -20,11 +22,10 @@ inline constexpr const char* kPlayerName = "LEAGUE.PYR";
 class BenchLeague {
  public:
   explicit BenchLeague(int32_t players);
-  ~BenchLeague();
   BenchLeague(const BenchLeague&) = delete;
   BenchLeague& operator=(const BenchLeague&) = delete;
 
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
   std::filesystem::path league_path() const { return folder_ / kLeagueName; }
   std::filesystem::path player_path() const { return folder_ / kPlayerName; }
   int32_t players() const { return players_; }
@@ -34,23 +35,10 @@ class BenchLeague {
   int32_t free_agents() const { return free_agents_; }
 
  private:
-  std::filesystem::path folder_;
+  testing_support::TempDir folder_;
   int32_t players_;
   int32_t rookies_ = 0;
   int32_t free_agents_ = 0;
-};
-
-// Runs the current directory at a folder for a scope (the file dialog opens
-// in the current directory).
-class ScopedCurrentDir {
- public:
-  explicit ScopedCurrentDir(const std::filesystem::path& dir);
-  ~ScopedCurrentDir();
-  ScopedCurrentDir(const ScopedCurrentDir&) = delete;
-  ScopedCurrentDir& operator=(const ScopedCurrentDir&) = delete;
-
- private:
-  std::filesystem::path previous_;
 };
 
 }  // namespace bench

@@ -27,7 +27,7 @@ constexpr int16_t kRatingBoxes = 16;  // Text3(1) to Text3(16), one after the ot
 // the benchmark with its reason.
 void RunEditorBenchmark(benchmark::State& state, const std::function<bool(bench::FeedTerminal&)>& step) {
   const bench::BenchLeague league(kPlayers);
-  const bench::ScopedCurrentDir here(league.folder());
+  const testing_support::ScopedCurrentDir here(league.folder());
   std::string error;
   try {
     if (bench::RunInEditor(bench::kLeagueName, step) != 0) error = "the program did not end normally";

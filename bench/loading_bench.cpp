@@ -71,7 +71,7 @@ LoadRun LoadOnce(benchmark::State& state) {
 
 void BM_LoadLeague(benchmark::State& state) {
   const bench::BenchLeague league(static_cast<int32_t>(state.range(0)));
-  const bench::ScopedCurrentDir here(league.folder());
+  const testing_support::ScopedCurrentDir here(league.folder());
   int64_t screens = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -13,6 +13,7 @@
 
 #include "data/league_file.h"
 #include "fuzz_folder.h"
+#include "support/temp_dir.h"
 #include "require.h"
 #include "toolkit/file_services.h"
 #include "toolkit/runtime_error.h"
@@ -58,7 +59,7 @@ void CheckTeam(tk::FileServices& files, std::span<const uint8_t> league, int32_t
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> league(data, size);
   const auto file = fuzz::FuzzFolder() / "ROSTER.LGE";
-  fuzz::WriteFileBytes(file, league);
+  testing_support::WriteFileBytes(file, std::vector<uint8_t>(league.begin(), league.end()));
 
   const std::vector<int32_t> starts = FindTeamRecordStarts(league);
   CheckTagsFound(league, starts);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz_folder.h"
+#include "support/temp_dir.h"
 #include "program.h"
 #include "require.h"
 #include "toolkit/form.h"
@@ -78,15 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t wanted = size >= 2 ? static_cast<size_t>(data[0] | (data[1] << 8)) : 0;
   const std::span<const uint8_t> league = input.subspan(header, std::min(wanted, size - header));
   const std::span<const uint8_t> players = input.subspan(header + league.size());
-  fuzz::WriteFileBytes(kLeagueName, league);
-  fuzz::WriteFileBytes(kPlayerName, players);
+  const std::vector<uint8_t> league_bytes(league.begin(), league.end());
+  const std::vector<uint8_t> player_bytes(players.begin(), players.end());
+  testing_support::WriteFileBytes(kLeagueName, league_bytes);
+  testing_support::WriteFileBytes(kPlayerName, player_bytes);
 
   const Run run = RunProgram();
   Require(run.status == tk::kExitNormal || run.status == tk::kExitRuntimeError, "the program ends with 0 or 255");
   Require(run.reached_editor == (run.status == tk::kExitNormal), "status 0 exactly when the editor came up");
-  Require(fuzz::ReadFileBytes(kLeagueName) == std::vector<uint8_t>(league.begin(), league.end()),
+  Require(testing_support::ReadFileBytes(kLeagueName) == league_bytes,
           "the league file is unchanged");
-  Require(fuzz::ReadFileBytes(kPlayerName) == std::vector<uint8_t>(players.begin(), players.end()),
+  Require(testing_support::ReadFileBytes(kPlayerName) == player_bytes,
           "the player file is unchanged");
   return 0;
 }
