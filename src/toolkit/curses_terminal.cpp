@@ -8,7 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -38,7 +40,7 @@ constexpr std::string_view kPasteOff = "\033[?2004l";
 
 struct EmergencyRestore {
   std::array<char, 512> bytes{};
-  size_t length = 0;
+  volatile sig_atomic_t length = 0;  // set only once the bytes are in place
   termios modes{};
 };
 EmergencyRestore g_restore;
@@ -57,7 +59,7 @@ void WriteAll(int fd, const char* bytes, size_t length) {
 void RestoreTerminalNow() {
   if (g_restore_armed == 0) return;
   g_restore_armed = 0;
-  WriteAll(STDOUT_FILENO, g_restore.bytes.data(), g_restore.length);
+  WriteAll(STDOUT_FILENO, g_restore.bytes.data(), static_cast<size_t>(g_restore.length));
   ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.modes);
 }
 
@@ -116,10 +118,15 @@ constexpr std::array<int, 8> kCursesColour{COLOR_BLACK, COLOR_BLUE,    COLOR_GRE
 enum class ColourMode { Monochrome, Eight, Sixteen };
 
 // What a cell looks like where the locale cannot show the CP437 glyph:
-// frames in +-|, blocks as #, everything else beyond ASCII as ?.
+// frames in +-|, blocks as #, arrows as ^v<>, everything else beyond ASCII
+// as ?.
 wchar_t AsciiFallback(char32_t glyph) {
   if (glyph >= 0x20 && glyph < 0x7F) return static_cast<wchar_t>(glyph);
   if (glyph == 0x00A0) return L' ';
+  if (glyph == U'↑' || glyph == U'▲') return L'^';
+  if (glyph == U'↓' || glyph == U'▼') return L'v';
+  if (glyph == U'←' || glyph == U'◄') return L'<';
+  if (glyph == U'→' || glyph == U'►') return L'>';
   if (glyph == 0x2500 || glyph == 0x2550) return L'-';
   if (glyph == 0x2502 || glyph == 0x2551) return L'|';
   if (glyph >= 0x2500 && glyph < 0x2580) return L'+';
@@ -270,8 +277,10 @@ void CursesTerminal::State::start() {
   active = true;
 
   const std::string restore = RestoreSequence();
-  g_restore.length = std::min(restore.size(), g_restore.bytes.size());
-  std::memcpy(g_restore.bytes.data(), restore.data(), g_restore.length);
+  const size_t length = std::min(restore.size(), g_restore.bytes.size());
+  std::memcpy(g_restore.bytes.data(), restore.data(), length);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_restore.length = static_cast<sig_atomic_t>(length);
 
   raw();
   noecho();

@@ -81,9 +81,9 @@ void ExpectOpeningWindow(const TmuxSession& tmux, int left = 0, int top = 0) {
 // After the opening window the league-file dialog comes up while the
 // program runs on; Esc cancels it. Then the program has to end normally.
 void CancelWhatFollowsAndExpectNormalEnd(const TmuxSession& tmux) {
-  const bool dialog = tmux.wait_for_text(kDialogTitle);
+  TmuxSession::wait_until([&] { return tmux.shows(kDialogTitle) || !tmux.running(); });
   if (tmux.running()) {
-    ASSERT_TRUE(dialog) << "the opening window was not followed by the league-file dialog";
+    ASSERT_TRUE(tmux.shows(kDialogTitle)) << "the opening window was not followed by the league-file dialog";
     tmux.send_keys({"Escape"});
   }
   EXPECT_EQ(tmux.wait_for_exit(), 0);
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, DismissTest, ::testing::Combine(::testing::Values
                            return TermName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
-TEST(DismissTest, ClickElsewhereLeavesTheWindowUp) {
+TEST(MouseTest, ClickBesideTheButtonLeavesTheWindowUp) {
   TempDir folder;
   const auto tmux = StartProgram("xterm-256color", folder);
   ExpectOpeningWindow(*tmux);
@@ -277,6 +277,17 @@ TEST(ColourTest, NoColorDrawsInMonochrome) {
     EXPECT_TRUE(styles[kClickRow][static_cast<size_t>(col)].reverse) << "column " << col;
   EXPECT_TRUE(styles[kClickRow][kClickCol].underline);
   EXPECT_FALSE(styles[5][20].reverse);
+}
+
+// A locale that cannot show the CP437 glyphs gets ASCII in their place.
+TEST(GlyphTest, NonUtf8LocaleDrawsFramesInAscii) {
+  TempDir folder;
+  const auto tmux = StartProgram("tmux-256color", folder, {{"LC_ALL", "C"}});
+  ASSERT_TRUE(tmux->wait_for_text_at(kButtonLeft, kButtonTop + 1, "|    Ok    |"));
+  EXPECT_EQ(tmux->text_at(kButtonLeft, kButtonTop, kButtonWidth), "+----------+");
+  EXPECT_EQ(tmux->text_at(8, 1, 4), "+[#]");
+  for (const std::string& row : tmux->rows())
+    for (const char c : row) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << static_cast<int>(c) << " in " << row;
 }
 
 // A larger terminal shows the desktop centred, and clicks count from its

@@ -251,6 +251,8 @@ std::vector<std::vector<CellStyle>> TmuxSession::styles() const {
   return grid;
 }
 
+bool TmuxSession::shows(std::string_view text) const { return capture(false).find(text) != std::string::npos; }
+
 bool TmuxSession::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
@@ -261,7 +263,7 @@ bool TmuxSession::wait_until(const std::function<bool()>& done, std::chrono::mil
 }
 
 bool TmuxSession::wait_for_text(std::string_view text, std::chrono::milliseconds timeout) const {
-  return wait_until([&] { return capture(false).find(text) != std::string::npos; }, timeout);
+  return wait_until([&] { return shows(text); }, timeout);
 }
 
 bool TmuxSession::wait_for_text_at(int col, int row, std::string_view text, std::chrono::milliseconds timeout) const {
@@ -311,6 +313,7 @@ std::optional<int> TmuxSession::pid() const {
 }
 
 void TmuxSession::signal(int signal_number) const {
+  wait_until([&] { return pid().has_value(); });
   if (const auto program = pid()) kill(*program, signal_number);
 }
 

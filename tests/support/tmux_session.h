@@ -66,6 +66,8 @@ class TmuxSession {
   // The style of every cell, row by row, from the pane's colours.
   std::vector<std::vector<CellStyle>> styles() const;
 
+  // Whether text appears anywhere in the pane now.
+  bool shows(std::string_view text) const;
   // Polls until done() holds, or the deadline passes.
   static bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = kDefaultTimeout);
   // Polls the pane until text appears anywhere in it, or the deadline passes.
@@ -85,7 +87,8 @@ class TmuxSession {
   void click(int col, int row, MouseFormat format) const;
   void resize(int cols, int rows) const;
 
-  // Sends a signal to the program itself (not to the wrapper).
+  // Sends a signal to the program itself (not to the wrapper), once it has
+  // started.
   void signal(int signal_number) const;
   bool running() const;
   // The exit status once the program has ended: 128 + N after signal N.
