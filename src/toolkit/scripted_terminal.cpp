@@ -86,44 +86,28 @@ ScriptedTerminal& ScriptedTerminal::type(std::string_view utf8) {
   return *this;
 }
 
-ScriptedTerminal& ScriptedTerminal::press(int col, int row) {
+ScriptedTerminal& ScriptedTerminal::mouse(MouseAction action, int col, int row, int64_t gap_ms) {
   InputEvent e;
   e.type = InputEvent::Type::Mouse;
-  e.action = MouseAction::Press;
+  e.action = action;
   e.col = col;
   e.row = row;
-  return push(e);
+  return push(e, gap_ms);
 }
 
-ScriptedTerminal& ScriptedTerminal::release(int col, int row) {
-  InputEvent e;
-  e.type = InputEvent::Type::Mouse;
-  e.action = MouseAction::Release;
-  e.col = col;
-  e.row = row;
-  return push(e, 20);
-}
+ScriptedTerminal& ScriptedTerminal::press(int col, int row) { return mouse(MouseAction::Press, col, row, 1000); }
+
+ScriptedTerminal& ScriptedTerminal::release(int col, int row) { return mouse(MouseAction::Release, col, row, 20); }
 
 ScriptedTerminal& ScriptedTerminal::click(int col, int row) { return press(col, row).release(col, row); }
 
+// The second press comes well within the double-click time.
 ScriptedTerminal& ScriptedTerminal::double_click(int col, int row) {
-  click(col, row);
-  InputEvent e;
-  e.type = InputEvent::Type::Mouse;
-  e.action = MouseAction::Press;
-  e.col = col;
-  e.row = row;
-  push(e, 100);
-  return release(col, row);
+  return click(col, row).mouse(MouseAction::Press, col, row, 100).release(col, row);
 }
 
 ScriptedTerminal& ScriptedTerminal::wheel(int col, int row, bool up) {
-  InputEvent e;
-  e.type = InputEvent::Type::Mouse;
-  e.action = up ? MouseAction::WheelUp : MouseAction::WheelDown;
-  e.col = col;
-  e.row = row;
-  return push(e);
+  return mouse(up ? MouseAction::WheelUp : MouseAction::WheelDown, col, row, 1000);
 }
 
 ScriptedTerminal& ScriptedTerminal::interrupt() {

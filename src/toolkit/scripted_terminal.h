@@ -59,6 +59,7 @@ class ScriptedTerminal final : public Terminal {
 
  private:
   ScriptedTerminal& push(InputEvent event, int64_t gap_ms = 1000);
+  ScriptedTerminal& mouse(MouseAction action, int col, int row, int64_t gap_ms);
   std::deque<InputEvent> queue_;
   std::function<void(ScriptedTerminal&)> on_end_;
   std::vector<Screen> screens_;

@@ -3,6 +3,7 @@
 // cases that must create or change no file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -48,6 +49,36 @@ void WriteLeague(const std::filesystem::path& league, const std::filesystem::pat
   std::vector<uint8_t> records(2 * 51, 0);
   records[22] = 3;  // the first player has three years, the second is a rookie
   WriteFileBytes(players, records);
+}
+
+// Confirms a league that cannot be used: a message that shows every one of
+// texts, then the dialog again (cancelled there).
+struct Refusal {
+  bool told = false;
+  bool dialog_again = false;
+};
+Refusal ExpectRefusal(tk::ScriptedTerminal& term, const std::string& league, std::vector<std::string> texts,
+                      tk::OsFiles& os = tk::SystemFiles()) {
+  EnterInNameBox(term, league);
+  Refusal refusal;
+  int calls = 0;
+  term.on_script_end([&refusal, &calls, texts](tk::ScriptedTerminal& t) {
+    switch (calls++) {
+      case 0:
+        refusal.told = std::all_of(texts.begin(), texts.end(), [&t](const std::string& s) { return t.shows(s); });
+        t.key(Key::Enter);
+        break;
+      case 1:
+        refusal.dialog_again = Dialog() != nullptr;
+        t.key(Key::Escape);
+        break;
+      default:
+        ADD_FAILURE() << "the program went on past the refused league";
+        tk::Session::Current().End(1);
+    }
+  });
+  EXPECT_EQ(RunProgramScripted(term, os).status, 0);
+  return refusal;
 }
 
 class LeagueSelection : public ::testing::Test {
@@ -189,20 +220,9 @@ TEST_F(LeagueSelection, MissingPlayerFileIsReportedAndNothingIsCreated) {
   WriteFileBytes(dir / "LONELY.LGE", std::vector<uint8_t>(300, 'x'));
   const auto before = SnapshotTree(dir.path());
   ScopedCurrentDir here(dir.path());
-  EnterInNameBox(term, "LONELY.LGE");
-  bool told = false, dialog_again = false;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
-    if (!told) {
-      told = t.shows("LONELY.PYR");
-      t.key(Key::Enter);
-      return;
-    }
-    dialog_again = Dialog() != nullptr;
-    t.key(Key::Escape);
-  });
-  EXPECT_EQ(RunProgramScripted(term).status, 0);
-  EXPECT_TRUE(told);
-  EXPECT_TRUE(dialog_again);
+  const Refusal refusal = ExpectRefusal(term, "LONELY.LGE", {"LONELY.PYR"});
+  EXPECT_TRUE(refusal.told);
+  EXPECT_TRUE(refusal.dialog_again);
   EXPECT_EQ(SnapshotTree(dir.path()), before);
   EXPECT_FALSE(std::filesystem::exists(dir / "LONELY.PYR"));
 }
@@ -316,20 +336,27 @@ TEST_F(LeagueSelection, PlayerFileTooLargeForSixteenBitRecordNumbersIsRefused) {
   WriteFileBytes(dir / "HUGE.PYR", std::vector<uint8_t>(32768 * 51, 1));
   const auto before = SnapshotTree(dir.path());
   ScopedCurrentDir here(dir.path());
-  EnterInNameBox(term, "HUGE.LGE");
-  bool told = false, dialog_again = false;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
-    if (!told) {
-      told = t.shows("HUGE.PYR") && t.shows("32,767");
-      t.key(Key::Enter);
-      return;
-    }
-    dialog_again = Dialog() != nullptr;
-    t.key(Key::Escape);
-  });
-  EXPECT_EQ(RunProgramScripted(term).status, 0);
-  EXPECT_TRUE(told);
-  EXPECT_TRUE(dialog_again);
+  const Refusal refusal = ExpectRefusal(term, "HUGE.LGE", {"HUGE.PYR", "32,767"});
+  EXPECT_TRUE(refusal.told);
+  EXPECT_TRUE(refusal.dialog_again);
+  EXPECT_EQ(SnapshotTree(dir.path()), before);
+}
+
+TEST_F(LeagueSelection, FilesThatCannotBeOpenedAreNamedAndTheDialogComesBack) {
+  WriteLeague(dir / "SHUT.LGE", dir / "SHUT.PYR");
+  const auto before = SnapshotTree(dir.path());
+  ScopedCurrentDir here(dir.path());
+  for (int nth : {1, 2}) {  // the league file's open, then the player file's
+    tk::ScriptedTerminal t;
+    DismissOpeningWindow(t);
+    testing_support::FaultyFiles os;
+    // A player file refused for writing is opened for reading: refuse both.
+    os.FailNth(testing_support::OsCall::Open, nth, EACCES);
+    if (nth == 2) os.FailNth(testing_support::OsCall::Open, 3, EACCES);
+    const Refusal refusal = ExpectRefusal(t, "SHUT.LGE", {nth == 1 ? "SHUT.LGE" : "SHUT.PYR", "ermission"}, os);
+    EXPECT_TRUE(refusal.told) << nth;
+    EXPECT_TRUE(refusal.dialog_again) << nth;
+  }
   EXPECT_EQ(SnapshotTree(dir.path()), before);
 }
 
