@@ -189,14 +189,20 @@ TmuxSession::TmuxSession(const Program& program) : tmux_binary_(program.tmux) {
   argv.insert(argv.end(), args.begin(), args.end());
   Run(argv, &status);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("tmux did not start");
+  std::string socket_path = tmux({"display-message", "-p", "#{socket_path}"});
+  if (!socket_path.empty() && socket_path.back() == '\n') socket_path.pop_back();
+  socket_path_ = socket_path;
 }
 
+// The server leaves its socket behind when it is killed.
 TmuxSession::~TmuxSession() {
   try {
     tmux({"kill-server"});
   } catch (const std::exception&) {
     // A destructor cannot report it; the test has its results already.
   }
+  std::error_code ignored;
+  if (!socket_path_.empty()) std::filesystem::remove(socket_path_, ignored);
 }
 
 std::string TmuxSession::tmux(std::vector<std::string> args) const {

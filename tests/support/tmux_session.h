@@ -106,6 +106,7 @@ class TmuxSession {
   TempDir control_;  // the wrapper script and what it records
   std::filesystem::path tmux_binary_;
   std::string socket_;
+  std::filesystem::path socket_path_;
   std::string target_;
 };
 
