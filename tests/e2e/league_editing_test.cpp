@@ -3,8 +3,10 @@
 // his record's bytes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -71,6 +73,24 @@ TEST_F(DemoLeague, TypedLeagueNameOpensTheEditorAndExitEndsNormally) {
   EXPECT_EQ(tmux.wait_for_exit(), 0);
   EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), original);
   EXPECT_EQ(ReadFileBytes(dir / "DEMO.LGE"), league);
+}
+
+TEST_F(DemoLeague, EditBoxesAreBlueAndTheFocusedOneRed) {
+  TmuxSession tmux(Program("xterm-256color"));
+  OpenDemo(tmux);
+  tmux.send_keys({"Tab"});  // to the last name
+  ASSERT_TRUE(tmux.wait_for_text("LastName"));
+  // The focus colour is drawn once the Tab has been handled.
+  for (int i = 0; i < 100 && tmux.styles()[2][40].back != 41; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto styles = tmux.styles();
+  EXPECT_EQ(styles[2][40].back, 41) << "focused last name box on red";
+  EXPECT_EQ(styles[2][40].fore, 97) << "in bright white";
+  EXPECT_EQ(styles[4][40].back, 44) << "first name box on blue";
+  EXPECT_EQ(styles[2][30].back, 42) << "labels on green";
+  EXPECT_EQ(styles[8][32].back, 104) << "the ratings' heading on light blue";
+  tmux.send_keys({"M-x"});
+  EXPECT_EQ(tmux.wait_for_exit(), 0);
 }
 
 TEST_F(DemoLeague, SavedRookieDiffersInExactlyTheEditedBytes) {
