@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "toolkit/utf8.h"
+
 extern char** environ;
 
 namespace testing_support {
@@ -86,33 +88,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-// Decodes one UTF-8 character at i, moving i past it.
-char32_t NextCodePoint(std::string_view s, size_t& i) {
-  const auto lead = static_cast<unsigned char>(s[i++]);
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  char32_t c = extra == 3 ? lead & 0x07 : extra == 2 ? lead & 0x0F : extra == 1 ? lead & 0x1F : lead;
-  for (; extra > 0 && i < s.size(); --extra) c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-  return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Applies the parameters of one SGR sequence ("1;37", "38;5;200", "4:1").
@@ -224,10 +199,10 @@ std::string TmuxSession::text_at(int col, int row, int width) const {
   std::u32string cells;
   if (row >= 0 && static_cast<size_t>(row) < lines.size())
     for (size_t i = 0; i < lines[static_cast<size_t>(row)].size();)
-      cells += NextCodePoint(lines[static_cast<size_t>(row)], i);
+      cells += tk::NextUtf8(lines[static_cast<size_t>(row)], i);
   std::string out;
   for (int c = col; c < col + width; ++c)
-    AppendUtf8(out, c >= 0 && static_cast<size_t>(c) < cells.size() ? cells[static_cast<size_t>(c)] : U' ');
+    tk::AppendUtf8(out, c >= 0 && static_cast<size_t>(c) < cells.size() ? cells[static_cast<size_t>(c)] : U' ');
   return out;
 }
 
@@ -247,7 +222,7 @@ std::vector<std::vector<CellStyle>> TmuxSession::styles() const {
         i = end + 1;
         continue;
       }
-      NextCodePoint(line, i);
+      tk::NextUtf8(line, i);
       cells.push_back(style);
     }
     // Trailing blanks are left out of the capture; they have the last style.
@@ -274,7 +249,7 @@ bool TmuxSession::wait_for_text(std::string_view text, std::chrono::milliseconds
 
 bool TmuxSession::wait_for_text_at(int col, int row, std::string_view text, std::chrono::milliseconds timeout) const {
   size_t width = 0;
-  for (size_t i = 0; i < text.size(); ++width) NextCodePoint(text, i);
+  for (size_t i = 0; i < text.size(); ++width) tk::NextUtf8(text, i);
   return wait_until([&] { return text_at(col, row, static_cast<int>(width)) == text; }, timeout);
 }
 
