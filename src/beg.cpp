@@ -19,8 +19,8 @@ constexpr const char* kDescription =
 void Command1_Click() { tk::Session::Current().Unload(Beg()); }
 
 constexpr std::array kControls{
-    tk::ControlSpec{ControlKind::Label, "Label1", -1, 0, 1, 63, 12, 0, 5, kDescription, 0, tk::kFrameDouble},
-    tk::ControlSpec{ControlKind::CommandButton, "Command1", -1, 50, 17, 12, 3, 0, 5, "&Ok", 1, 0},
+    tk::ControlRow{ControlKind::Label, "Label1", -1, 0, 1, 63, 12, 0, 5, kDescription, 0, tk::kFrameDouble},
+    tk::ControlRow{ControlKind::CommandButton, "Command1", -1, 50, 17, 12, 3, 0, 5, "&Ok", 1, 0},
 };
 
 const std::array kWiring{
@@ -29,9 +29,9 @@ const std::array kWiring{
 
 }  // namespace
 
-const tk::FormSpec kBegForm{"Beg", 8, 1, 65, 22, 0, 5, "Quillmoor", tk::FrameStyle::Single, true, true, true,
+const tk::FormLayout kBegForm{"Beg", 8, 1, 65, 22, 0, 5, "Quillmoor", tk::FrameStyle::Single, true, true, true,
                             kControls, kWiring, nullptr};
 
-std::span<const tk::ControlSpec> BegLayout() { return kControls; }
+std::span<const tk::ControlRow> BegLayout() { return kControls; }
 
 tk::Form& Beg() { return tk::Session::Current().Load(kBegForm); }

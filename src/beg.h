@@ -4,8 +4,8 @@
 
 #include "toolkit/form.h"
 
-extern const tk::FormSpec kBegForm;
-std::span<const tk::ControlSpec> BegLayout();
+extern const tk::FormLayout kBegForm;
+std::span<const tk::ControlRow> BegLayout();
 
 // The form, loaded on first use.
 tk::Form& Beg();

@@ -13,7 +13,7 @@ int16_t FormReady = 0;
 namespace {
 
 using tk::ControlKind;
-using tk::ControlSpec;
+using tk::ControlRow;
 
 constexpr uint8_t kFocusColour = 4;
 constexpr uint8_t kFieldColour = 1;
@@ -170,7 +170,7 @@ constexpr std::array<RatingCell, 16> kRatingGrid{{
     {"HA", 12, 59, 63, 8},  {"IN", 13, 59, 63, 11}, {"SP", 14, 59, 63, 14}, {"ST", 15, 59, 63, 17},
 }};
 
-constexpr std::array<ControlSpec, 21> kFixedControls{{
+constexpr std::array<ControlRow, 21> kFixedControls{{
     {ControlKind::TextBox, "Text1", 0, 36, 0, 21, 3, 15, 1, "", 1, kNone},
     {ControlKind::TextBox, "Text3", 0, 66, 0, 6, 3, 15, 1, "", 4, kNone},
     {ControlKind::Label, "Label1", -1, 8, 1, 8, 1, 15, 2, "Players", 0, kNone},
@@ -195,14 +195,14 @@ constexpr std::array<ControlSpec, 21> kFixedControls{{
 }};
 
 constexpr auto BuildLayout() {
-  std::array<ControlSpec, kFixedControls.size() + 2 * kRatingGrid.size()> rows{};
+  std::array<ControlRow, kFixedControls.size() + 2 * kRatingGrid.size()> rows{};
   size_t n = 0;
-  for (const ControlSpec& row : kFixedControls) rows[n++] = row;
+  for (const ControlRow& row : kFixedControls) rows[n++] = row;
   for (size_t k = 0; k < kRatingGrid.size(); ++k) {
     const RatingCell& cell = kRatingGrid[k];
-    rows[n++] = ControlSpec{ControlKind::Label, "Label10", cell.label_index, cell.label_left, cell.top + 1, 3, 1, 15, 2,
+    rows[n++] = ControlRow{ControlKind::Label, "Label10", cell.label_index, cell.label_left, cell.top + 1, 3, 1, 15, 2,
                             cell.caption, 0, kNone};
-    rows[n++] = ControlSpec{ControlKind::TextBox, "Text3", static_cast<int16_t>(k + 1), cell.box_left, cell.top, 6, 3,
+    rows[n++] = ControlRow{ControlKind::TextBox, "Text3", static_cast<int16_t>(k + 1), cell.box_left, cell.top, 6, 3,
                             15, 1, "", static_cast<int16_t>(k + 5), kNone};
   }
   return rows;
@@ -229,10 +229,10 @@ const std::array kWiring{
 
 }  // namespace
 
-const tk::FormSpec kPlayersForm{"Players", 0, 0, 80, 25, 0, 2, "  Quillmoor v1.0", tk::FrameStyle::Single, false, false,
+const tk::FormLayout kPlayersForm{"Players", 0, 0, 80, 25, 0, 2, "  Quillmoor v1.0", tk::FrameStyle::Single, false, false,
                                 false, kControls, kWiring, &Players_Load};
 
-std::span<const tk::ControlSpec> PlayersLayout() { return kControls; }
+std::span<const tk::ControlRow> PlayersLayout() { return kControls; }
 
 tk::Form& Players() { return tk::Session::Current().Load(kPlayersForm); }
 

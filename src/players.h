@@ -9,8 +9,8 @@
 #include "data/player_file.h"
 #include "toolkit/form.h"
 
-extern const tk::FormSpec kPlayersForm;
-std::span<const tk::ControlSpec> PlayersLayout();
+extern const tk::FormLayout kPlayersForm;
+std::span<const tk::ControlRow> PlayersLayout();
 
 tk::Form& Players();
 // Makes the module's state what it is at program start.

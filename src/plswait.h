@@ -5,7 +5,7 @@
 
 #include "toolkit/form.h"
 
-extern const tk::FormSpec kPlswaitForm;
-std::span<const tk::ControlSpec> PlswaitLayout();
+extern const tk::FormLayout kPlswaitForm;
+std::span<const tk::ControlRow> PlswaitLayout();
 
 tk::Form& Plswait();

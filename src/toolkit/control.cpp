@@ -6,19 +6,19 @@
 
 namespace tk {
 
-Control::Control(Form& form, const ControlSpec& spec)
+Control::Control(Form& form, const ControlRow& layout)
     : form_(form),
-      kind_(spec.kind),
-      name_(spec.name),
-      index_(spec.index),
-      tab_index_(spec.tab_index),
-      tab_stop_((spec.flags & kNoTabStop) == 0),
-      bounds_{spec.left, spec.top, spec.width, spec.height},
-      fore_(spec.fore),
-      back_(spec.back),
-      caption_(spec.caption ? spec.caption : ""),
-      enabled_((spec.flags & kDisabled) == 0),
-      visible_((spec.flags & kHidden) == 0) {}
+      kind_(layout.kind),
+      name_(layout.name),
+      index_(layout.index),
+      tab_index_(layout.tab_index),
+      tab_stop_((layout.flags & kNoTabStop) == 0),
+      bounds_{layout.left, layout.top, layout.width, layout.height},
+      fore_(layout.fore),
+      back_(layout.back),
+      caption_(layout.caption ? layout.caption : ""),
+      enabled_((layout.flags & kDisabled) == 0),
+      visible_((layout.flags & kHidden) == 0) {}
 
 void Control::SetFocus() { form_.focus(this); }
 

@@ -24,7 +24,7 @@ inline constexpr uint16_t kFrameDouble = 1 << 4;  // a label's BorderStyle 2
 inline constexpr uint16_t kSelected = 1 << 5;     // an option button's initial Value
 
 // One row of a form's layout table. Positions are cells of the client area.
-struct ControlSpec {
+struct ControlRow {
   ControlKind kind;
   const char* name;
   int16_t index;  // -1: not part of a control array
@@ -49,7 +49,7 @@ struct MouseAt {
 
 class Control {
  public:
-  Control(Form& form, const ControlSpec& spec);
+  Control(Form& form, const ControlRow& layout);
   virtual ~Control() = default;
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;

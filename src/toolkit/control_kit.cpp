@@ -47,7 +47,7 @@ void MhCommand::paint(Screen& screen, int col, int row, bool focused) const {
 
 // ---- MhGauge ----
 
-MhGauge::MhGauge(Form& form, const ControlSpec& spec) : Control(form, spec), framed_((spec.flags & kFrameSingle) != 0) {}
+MhGauge::MhGauge(Form& form, const ControlRow& layout) : Control(form, layout), framed_((layout.flags & kFrameSingle) != 0) {}
 
 namespace {
 

@@ -27,10 +27,10 @@ uint8_t ForeFor(const Control& c) { return c.Enabled() ? c.ForeColor() : kDisabl
 
 // ---- Label ----
 
-Label::Label(Form& form, const ControlSpec& spec)
-    : Control(form, spec),
-      frame_((spec.flags & kFrameDouble) ? FrameStyle::Double
-             : (spec.flags & kFrameSingle) ? FrameStyle::Single
+Label::Label(Form& form, const ControlRow& layout)
+    : Control(form, layout),
+      frame_((layout.flags & kFrameDouble) ? FrameStyle::Double
+             : (layout.flags & kFrameSingle) ? FrameStyle::Single
                                            : FrameStyle::None) {}
 
 std::vector<std::string> WrapWords(std::string_view text, int width) {
@@ -147,7 +147,7 @@ void EditLine::paint(Screen& screen, int col, int row, int width, uint8_t fore, 
 
 // ---- TextBox ----
 
-TextBox::TextBox(Form& form, const ControlSpec& spec) : Control(form, spec) {
+TextBox::TextBox(Form& form, const ControlRow& layout) : Control(form, layout) {
   edit_.set_text(Caption());
 }
 
@@ -239,7 +239,7 @@ int16_t ItemList::index_for_letter(uint8_t letter) const {
 
 // ---- ListBox ----
 
-ListBox::ListBox(Form& form, const ControlSpec& spec) : Control(form, spec) {}
+ListBox::ListBox(Form& form, const ControlRow& layout) : Control(form, layout) {}
 
 void ListBox::SetListIndex(int16_t index) {
   if (index < -1 || index >= list_.count()) throw RuntimeError(kInvalidPropertyArrayIndex);
@@ -332,7 +332,7 @@ void ListBox::mouse(const MouseAt& at) {
 
 // ---- ComboBox ----
 
-ComboBox::ComboBox(Form& form, const ControlSpec& spec) : Control(form, spec) { edit_.set_text(Caption()); }
+ComboBox::ComboBox(Form& form, const ControlRow& layout) : Control(form, layout) { edit_.set_text(Caption()); }
 
 void ComboBox::SetText(std::string text) {
   int16_t match = -1;
@@ -458,8 +458,8 @@ void ComboBox::mouse(const MouseAt& at) {
 
 // ---- OptionButton ----
 
-OptionButton::OptionButton(Form& form, const ControlSpec& spec)
-    : Control(form, spec), value_((spec.flags & kSelected) != 0) {}
+OptionButton::OptionButton(Form& form, const ControlRow& layout)
+    : Control(form, layout), value_((layout.flags & kSelected) != 0) {}
 
 void OptionButton::SetValue(bool value) {
   if (!value) {

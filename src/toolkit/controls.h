@@ -13,7 +13,7 @@ namespace tk {
 
 class Label final : public Control {
  public:
-  Label(Form& form, const ControlSpec& spec);
+  Label(Form& form, const ControlRow& layout);
   void paint(Screen& screen, int col, int row, bool focused) const override;
 
  private:
@@ -47,7 +47,7 @@ class EditLine {
 
 class TextBox final : public Control {
  public:
-  TextBox(Form& form, const ControlSpec& spec);
+  TextBox(Form& form, const ControlRow& layout);
   std::string Text() const override { return edit_.text(); }
   void SetText(std::string text) override { edit_.set_text(std::move(text)); }
   bool can_focus() const override { return true; }
@@ -90,7 +90,7 @@ class ItemList {
 
 class ListBox final : public Control {
  public:
-  ListBox(Form& form, const ControlSpec& spec);
+  ListBox(Form& form, const ControlRow& layout);
   int16_t ListCount() const { return list_.count(); }
   int16_t ListIndex() const { return list_.index(); }
   // Selects an entry (-1: none) and raises Click when it changed; any other
@@ -115,7 +115,7 @@ class ListBox final : public Control {
 
 class ComboBox final : public Control {
  public:
-  ComboBox(Form& form, const ControlSpec& spec);
+  ComboBox(Form& form, const ControlRow& layout);
   std::string Text() const override { return edit_.text(); }
   void SetText(std::string text) override;
   int16_t ListCount() const { return list_.count(); }
@@ -148,7 +148,7 @@ class ComboBox final : public Control {
 
 class OptionButton final : public Control {
  public:
-  OptionButton(Form& form, const ControlSpec& spec);
+  OptionButton(Form& form, const ControlRow& layout);
   bool Value() const { return value_; }
   // Selecting one clears the others of the form's group and raises Click.
   void SetValue(bool value);

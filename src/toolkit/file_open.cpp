@@ -68,14 +68,14 @@ class FileOpenDialog {
 
  private:
   void Build(const std::string& title, uint8_t fore, uint8_t back) {
-    static const ControlSpec kNone[1] = {};
-    const FormSpec spec{"FileOpen", (Screen::kCols - kWidth) / 2, 2, kWidth, kHeight, fore, back, title.c_str(),
-                        FrameStyle::Single, false, false, false, std::span<const ControlSpec>(kNone, 0), {}, nullptr};
-    auto form = std::make_unique<Form>(spec);
+    static const ControlRow kNone[1] = {};
+    const FormLayout layout{"FileOpen", (Screen::kCols - kWidth) / 2, 2, kWidth, kHeight, fore, back, title.c_str(),
+                        FrameStyle::Single, false, false, false, std::span<const ControlRow>(kNone, 0), {}, nullptr};
+    auto form = std::make_unique<Form>(layout);
     form_ = form.get();
     auto add = [&](ControlKind kind, const char* name, int left, int top, int width, int height, uint8_t f,
                    const char* caption, int16_t tab) -> Control& {
-      const ControlSpec row{kind, name, -1, left, top, width, height, f, back, caption, tab, 0};
+      const ControlRow row{kind, name, -1, left, top, width, height, f, back, caption, tab, 0};
       switch (kind) {
         case ControlKind::Label: return form_->add(std::make_unique<Label>(*form_, row));
         case ControlKind::TextBox: return form_->add(std::make_unique<TextBox>(*form_, row));

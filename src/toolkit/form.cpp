@@ -15,16 +15,16 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
-std::unique_ptr<Control> Build(Form& form, const ControlSpec& spec) {
-  switch (spec.kind) {
-    case ControlKind::Label: return std::make_unique<Label>(form, spec);
-    case ControlKind::TextBox: return std::make_unique<TextBox>(form, spec);
-    case ControlKind::ComboBox: return std::make_unique<ComboBox>(form, spec);
-    case ControlKind::ListBox: return std::make_unique<ListBox>(form, spec);
-    case ControlKind::OptionButton: return std::make_unique<OptionButton>(form, spec);
-    case ControlKind::CommandButton: return std::make_unique<CommandButton>(form, spec);
-    case ControlKind::MhCommand: return std::make_unique<MhCommand>(form, spec);
-    case ControlKind::MhGauge: return std::make_unique<MhGauge>(form, spec);
+std::unique_ptr<Control> Build(Form& form, const ControlRow& layout) {
+  switch (layout.kind) {
+    case ControlKind::Label: return std::make_unique<Label>(form, layout);
+    case ControlKind::TextBox: return std::make_unique<TextBox>(form, layout);
+    case ControlKind::ComboBox: return std::make_unique<ComboBox>(form, layout);
+    case ControlKind::ListBox: return std::make_unique<ListBox>(form, layout);
+    case ControlKind::OptionButton: return std::make_unique<OptionButton>(form, layout);
+    case ControlKind::CommandButton: return std::make_unique<CommandButton>(form, layout);
+    case ControlKind::MhCommand: return std::make_unique<MhCommand>(form, layout);
+    case ControlKind::MhGauge: return std::make_unique<MhGauge>(form, layout);
   }
   throw std::logic_error("unknown control kind");
 }
@@ -60,18 +60,18 @@ MouseAt Relative(const InputEvent& e, int col, int row) { return MouseAt{e.actio
 
 }  // namespace
 
-Form::Form(const FormSpec& spec)
-    : name_(spec.name),
-      caption_(spec.caption ? spec.caption : ""),
-      bounds_{spec.left, spec.top, spec.width, spec.height},
-      fore_(spec.fore),
-      back_(spec.back),
-      border_(spec.border),
-      control_box_(spec.control_box),
-      min_button_(spec.min_button),
-      max_button_(spec.max_button) {
-  for (const auto& row : spec.controls) controls_.push_back(Build(*this, row));
-  for (const auto& wire : spec.wiring) {
+Form::Form(const FormLayout& layout)
+    : name_(layout.name),
+      caption_(layout.caption ? layout.caption : ""),
+      bounds_{layout.left, layout.top, layout.width, layout.height},
+      fore_(layout.fore),
+      back_(layout.back),
+      border_(layout.border),
+      control_box_(layout.control_box),
+      min_button_(layout.min_button),
+      max_button_(layout.max_button) {
+  for (const auto& row : layout.controls) controls_.push_back(Build(*this, row));
+  for (const auto& wire : layout.wiring) {
     bool bound = false;
     for (auto& c : controls_)
       if (SameName(c->name(), wire.control)) {
@@ -80,7 +80,7 @@ Form::Form(const FormSpec& spec)
       }
     if (!bound) throw std::logic_error(std::string("wiring names no control: ") + wire.control);
   }
-  if (spec.on_load) on_load = spec.on_load;
+  if (layout.on_load) on_load = layout.on_load;
 }
 
 std::string Form::module_name() const {

@@ -29,7 +29,7 @@ struct Wiring {
   Handler handler;
 };
 
-struct FormSpec {
+struct FormLayout {
   const char* name;
   int left;
   int top;
@@ -42,14 +42,14 @@ struct FormSpec {
   bool control_box;
   bool min_button;
   bool max_button;
-  std::span<const ControlSpec> controls;
+  std::span<const ControlRow> controls;
   std::span<const Wiring> wiring;
   void (*on_load)();  // may be null
 };
 
 class Form {
  public:
-  explicit Form(const FormSpec& spec);
+  explicit Form(const FormLayout& layout);
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 

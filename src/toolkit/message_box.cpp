@@ -35,20 +35,20 @@ std::unique_ptr<Form> BuildMessageBox(const std::string& text, int16_t buttons, 
   const int width = inner + 2;
   const int height = text_rows + 7;
 
-  static const ControlSpec kNoControls[1] = {};
-  const FormSpec spec{"MsgBox", (Screen::kCols - width) / 2, (Screen::kRows - height) / 2, width, height, kFore,
+  static const ControlRow kNoControls[1] = {};
+  const FormLayout layout{"MsgBox", (Screen::kCols - width) / 2, (Screen::kRows - height) / 2, width, height, kFore,
                       kBack, title.c_str(), FrameStyle::Single, false, false, false,
-                      std::span<const ControlSpec>(kNoControls, 0), {}, nullptr};
-  auto form = std::make_unique<Form>(spec);
+                      std::span<const ControlRow>(kNoControls, 0), {}, nullptr};
+  auto form = std::make_unique<Form>(layout);
   Form* box = form.get();
 
-  const ControlSpec label{ControlKind::Label, "Label1", -1, 2, 1, inner - 4, text_rows, kFore, kBack,
+  const ControlRow label{ControlKind::Label, "Label1", -1, 2, 1, inner - 4, text_rows, kFore, kBack,
                           text.c_str(), 0, 0};
   box->add(std::make_unique<Label>(*box, label));
   int left = (inner - buttons_width) / 2;
   int16_t tab = 1;
   for (const Choice& choice : choices) {
-    const ControlSpec row{ControlKind::CommandButton, "Command1", static_cast<int16_t>(tab - 1), left, text_rows + 2,
+    const ControlRow row{ControlKind::CommandButton, "Command1", static_cast<int16_t>(tab - 1), left, text_rows + 2,
                           kButtonWidth, 3, kFore, kBack, choice.caption, tab, 0};
     Control& button = box->add(std::make_unique<CommandButton>(*box, row));
     button.on_click = [box, &answer, value = choice.answer] {

@@ -44,9 +44,9 @@ void Session::Report(const RuntimeError& error) {
   terminal_.report(lines, terminal_.interactive());
 }
 
-Form& Session::Load(const FormSpec& spec) {
-  if (Form* loaded = Find(spec.name)) return *loaded;
-  Form& form = Adopt(std::make_unique<Form>(spec));
+Form& Session::Load(const FormLayout& layout) {
+  if (Form* loaded = Find(layout.name)) return *loaded;
+  Form& form = Adopt(std::make_unique<Form>(layout));
   if (form.on_load) {
     try {
       form.on_load();

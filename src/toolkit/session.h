@@ -48,7 +48,7 @@ class Session {
   int Run(const std::function<void()>& main_routine, std::string main_module);
 
   // Loads a form from its table (raising its Load event) unless it is loaded.
-  Form& Load(const FormSpec& spec);
+  Form& Load(const FormLayout& layout);
   // Adds a form the toolkit built itself.
   Form& Adopt(std::unique_ptr<Form> form);
   Form* Find(std::string_view name) const;

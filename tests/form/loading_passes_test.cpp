@@ -23,7 +23,7 @@ using testing_support::ConsecutiveRoster;
 using testing_support::LeagueBytes;
 using testing_support::PlacedTeam;
 using testing_support::PlayerFileBytes;
-using testing_support::PlayerSpec;
+using testing_support::PlayerFields;
 using testing_support::ReadFileBytes;
 using testing_support::Roster;
 using testing_support::RunScripted;
@@ -72,7 +72,7 @@ Loaded RunPasses(const std::vector<uint8_t>& league, const std::vector<uint8_t>&
   return out;
 }
 
-std::vector<PlayerSpec> Veterans(int n) { return std::vector<PlayerSpec>(static_cast<size_t>(n)); }  // years 1
+std::vector<PlayerFields> Veterans(int n) { return std::vector<PlayerFields>(static_cast<size_t>(n)); }  // years 1
 
 std::vector<GaugeStep> StepsOf(const Loaded& l, const std::string& caption) {
   std::vector<GaugeStep> steps;

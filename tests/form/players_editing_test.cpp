@@ -18,13 +18,13 @@ namespace {
 using namespace players_test;
 using testing_support::OpenLeague;
 using testing_support::PlayerRecordBytes;
-using testing_support::PlayerSpec;
+using testing_support::PlayerFields;
 using testing_support::RunProgramScripted;
 using testing_support::ScopedCurrentDir;
 using tk::Key;
 
-PlayerSpec Player(const std::string& first, const std::string& last, uint8_t years = 0) {
-  PlayerSpec p;
+PlayerFields Player(const std::string& first, const std::string& last, uint8_t years = 0) {
+  PlayerFields p;
   p.years = years;
   p.first = first;
   p.last = last;
@@ -43,7 +43,7 @@ void ClickBox(tk::ScriptedTerminal& t, int k) { t.click(RatingTextCol(k), Rating
 
 class Editor : public ::testing::Test {
  protected:
-  void Open(const std::vector<PlayerSpec>& players, const std::vector<int16_t>& rostered = {}) {
+  void Open(const std::vector<PlayerFields>& players, const std::vector<int16_t>& rostered = {}) {
     league = std::make_unique<LeagueOnDisk>(players, rostered);
     here = std::make_unique<ScopedCurrentDir>(league->dir.path());
     OpenLeague(term, "LEAGUE.LGE");
@@ -269,11 +269,11 @@ TEST(PoolListLine, Table) {
   };
   for (const LineCase& c : cases) {
     PlayerRec rec;
-    PlayerSpec spec;
-    spec.first = c.first;
-    spec.last = c.last;
-    spec.position = c.position;
-    rec.bytes = PlayerRecordBytes(spec);
+    PlayerFields fields;
+    fields.first = c.first;
+    fields.last = c.last;
+    fields.position = c.position;
+    rec.bytes = PlayerRecordBytes(fields);
     EXPECT_EQ(PoolListLine(rec), c.line) << c.first << " " << c.last;
     EXPECT_EQ(PoolListLine(rec).size(), 30u);
   }
@@ -281,9 +281,9 @@ TEST(PoolListLine, Table) {
 
 TEST(PoolListLine, NameWithoutZeroByteShowsItsTrailingBlanks) {
   PlayerRec rec;
-  PlayerSpec spec;
-  spec.position = 0x0D0D;  // K
-  rec.bytes = PlayerRecordBytes(spec);
+  PlayerFields fields;
+  fields.position = 0x0D0D;  // K
+  rec.bytes = PlayerRecordBytes(fields);
   const std::string first = "Jo           ";  // 13 bytes, no zero byte
   std::copy(first.begin(), first.end(), rec.FirstName().begin());
   const std::string last = "Kay\0zzzzzzzzz";
@@ -349,7 +349,7 @@ TEST_F(Editor, SavedNamesLoseTrailingBlanksAndAreCutAtThirteen) {
 }
 
 TEST_F(Editor, EmptyBoxSavesZeroAndAnUnknownPositionKeepsItsCode) {
-  PlayerSpec odd = Player("Al", "Abel");
+  PlayerFields odd = Player("Al", "Abel");
   odd.position = 0x0F02;
   Open({odd});
   std::string combo;
@@ -368,7 +368,7 @@ TEST_F(Editor, EmptyBoxSavesZeroAndAnUnknownPositionKeepsItsCode) {
 }
 
 TEST_F(Editor, ClearInjuryThenSaveZeroesTheInjuryBytesOnly) {
-  PlayerSpec hurt = Player("Al", "Abel");
+  PlayerFields hurt = Player("Al", "Abel");
   hurt.injury = {2, 5};
   Open({hurt});
   const auto before = league->PlayerBytes();
@@ -389,7 +389,7 @@ TEST_F(Editor, ClearInjuryThenSaveZeroesTheInjuryBytesOnly) {
 }
 
 TEST_F(Editor, ClearInjuryThenAnotherPlayerOrNoChangesNothing) {
-  PlayerSpec hurt = Player("Al", "Abel");
+  PlayerFields hurt = Player("Al", "Abel");
   hurt.injury = {1, 0};
   Open({hurt, Player("Bo", "Baker"), Player("Cy", "Cole")});
   const auto before = league->PlayerBytes();

@@ -13,7 +13,7 @@ constexpr std::array<int, 17> kBoxLeft{66, 30, 30, 30, 30, 42, 42, 42, 42, 52, 5
 int RatingTextRow(int k) { return 1 + kBoxTop[static_cast<size_t>(k)] + 1; }
 int RatingTextCol(int k) { return 1 + kBoxLeft[static_cast<size_t>(k)] + 1; }
 
-LeagueOnDisk::LeagueOnDisk(const std::vector<testing_support::PlayerSpec>& records,
+LeagueOnDisk::LeagueOnDisk(const std::vector<testing_support::PlayerFields>& records,
                            const std::vector<int16_t>& rostered_records)
     : league(dir / "LEAGUE.LGE"), players(dir / "LEAGUE.PYR") {
   // One team whose 45 slots name the rostered records (the first of them

@@ -27,7 +27,7 @@ struct LeagueOnDisk {
   testing_support::TempDir dir;
   std::filesystem::path league;
   std::filesystem::path players;
-  explicit LeagueOnDisk(const std::vector<testing_support::PlayerSpec>& records,
+  explicit LeagueOnDisk(const std::vector<testing_support::PlayerFields>& records,
                         const std::vector<int16_t>& rostered_records = {});
   std::vector<uint8_t> PlayerBytes() const;
   std::vector<uint8_t> LeagueBytesOnDisk() const;

@@ -15,7 +15,7 @@ namespace {
 
 using namespace players_test;
 using testing_support::OpenLeague;
-using testing_support::PlayerSpec;
+using testing_support::PlayerFields;
 using testing_support::RunProgramScripted;
 using testing_support::ScopedCurrentDir;
 using tk::ControlKind;
@@ -90,7 +90,7 @@ TEST(PlayersLayout, TableHoldsEveryControlWithItsPlaceSizeColoursAndCaption) {
   const auto rows = PlayersLayout();
   ASSERT_EQ(rows.size(), kLayout.size());
   for (const Expected& e : kLayout) {
-    const tk::ControlSpec* found = nullptr;
+    const tk::ControlRow* found = nullptr;
     for (const auto& row : rows)
       if (std::string(row.name) == e.name && row.index == e.index) found = &row;
     ASSERT_NE(found, nullptr) << e.name << "(" << e.index << ")";
@@ -116,8 +116,8 @@ TEST(PlayersLayout, TableHoldsEveryControlWithItsPlaceSizeColoursAndCaption) {
 
 class PlayersWindow : public ::testing::Test {
  protected:
-  static PlayerSpec Rookie(const std::string& first, const std::string& last) {
-    PlayerSpec p;
+  static PlayerFields Rookie(const std::string& first, const std::string& last) {
+    PlayerFields p;
     p.years = 0;
     p.first = first;
     p.last = last;
@@ -149,7 +149,7 @@ TEST_F(PlayersWindow, TabVisitsTheControlsInTabOrder) {
 }
 
 TEST_F(PlayersWindow, ShowsTheFirstRookieLoaded) {
-  PlayerSpec injured = Rookie("Bo", "Baker");
+  PlayerFields injured = Rookie("Bo", "Baker");
   injured.injury = {0, 3};
   LeagueOnDisk league({Rookie("Al", "Abel"), injured, Rookie("Cy", "Cole")});
   ScopedCurrentDir here(league.dir.path());

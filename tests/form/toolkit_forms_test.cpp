@@ -38,17 +38,17 @@ void Custom1_Click() { Log("Custom1 Click"); }
 void Command3_Click() { throw tk::RuntimeError(tk::kSubscriptOutOfRange, "record 7"); }
 
 constexpr std::array kControls{
-    tk::ControlSpec{ControlKind::TextBox, "Text1", 0, 1, 1, 10, 3, 15, 1, "", 0, 0},
-    tk::ControlSpec{ControlKind::TextBox, "Text1", 1, 1, 4, 10, 3, 15, 1, "", 1, 0},
-    tk::ControlSpec{ControlKind::TextBox, "Text2", -1, 1, 7, 10, 3, 15, 1, "", 2, tk::kHidden},
-    tk::ControlSpec{ControlKind::ListBox, "List1", -1, 20, 1, 20, 6, 15, 1, "", 3, 0},
-    tk::ControlSpec{ControlKind::OptionButton, "Option1", 0, 45, 1, 12, 1, 0, 2, "Rookies", 4, tk::kSelected},
-    tk::ControlSpec{ControlKind::OptionButton, "Option1", 1, 45, 2, 15, 1, 0, 2, "Free Agents", 5, tk::kNoTabStop},
-    tk::ControlSpec{ControlKind::CommandButton, "Command1", -1, 45, 5, 12, 3, 0, 2, "&Save", 6, 0},
-    tk::ControlSpec{ControlKind::CommandButton, "Command2", -1, 45, 9, 12, 3, 0, 2, "&Quit", 7, tk::kDisabled},
-    tk::ControlSpec{ControlKind::MhCommand, "Custom1", -1, 60, 5, 15, 2, 15, 12, "&Heal", 8, 0},
-    tk::ControlSpec{ControlKind::CommandButton, "Command3", -1, 60, 9, 12, 3, 0, 2, "&Fail", 9, 0},
-    tk::ControlSpec{ControlKind::MhGauge, "Gage", -1, 1, 15, 30, 3, 0, 7, "", 10, tk::kFrameSingle},
+    tk::ControlRow{ControlKind::TextBox, "Text1", 0, 1, 1, 10, 3, 15, 1, "", 0, 0},
+    tk::ControlRow{ControlKind::TextBox, "Text1", 1, 1, 4, 10, 3, 15, 1, "", 1, 0},
+    tk::ControlRow{ControlKind::TextBox, "Text2", -1, 1, 7, 10, 3, 15, 1, "", 2, tk::kHidden},
+    tk::ControlRow{ControlKind::ListBox, "List1", -1, 20, 1, 20, 6, 15, 1, "", 3, 0},
+    tk::ControlRow{ControlKind::OptionButton, "Option1", 0, 45, 1, 12, 1, 0, 2, "Rookies", 4, tk::kSelected},
+    tk::ControlRow{ControlKind::OptionButton, "Option1", 1, 45, 2, 15, 1, 0, 2, "Free Agents", 5, tk::kNoTabStop},
+    tk::ControlRow{ControlKind::CommandButton, "Command1", -1, 45, 5, 12, 3, 0, 2, "&Save", 6, 0},
+    tk::ControlRow{ControlKind::CommandButton, "Command2", -1, 45, 9, 12, 3, 0, 2, "&Quit", 7, tk::kDisabled},
+    tk::ControlRow{ControlKind::MhCommand, "Custom1", -1, 60, 5, 15, 2, 15, 12, "&Heal", 8, 0},
+    tk::ControlRow{ControlKind::CommandButton, "Command3", -1, 60, 9, 12, 3, 0, 2, "&Fail", 9, 0},
+    tk::ControlRow{ControlKind::MhGauge, "Gage", -1, 1, 15, 30, 3, 0, 7, "", 10, tk::kFrameSingle},
 };
 
 const std::array kWiring{
@@ -66,7 +66,7 @@ const std::array kWiring{
     tk::Wiring{"Command3", tk::Event::Click, &Command3_Click},
 };
 
-const tk::FormSpec kProbe{"Probe", 0, 0, 80, 25, 0, 2, "Probe", tk::FrameStyle::Single, false, false, false,
+const tk::FormLayout kProbe{"Probe", 0, 0, 80, 25, 0, 2, "Probe", tk::FrameStyle::Single, false, false, false,
                           kControls, kWiring, nullptr};
 
 tk::Form& Probe() { return tk::Session::Current().Load(kProbe); }

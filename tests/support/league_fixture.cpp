@@ -4,26 +4,26 @@
 
 namespace testing_support {
 
-std::array<uint8_t, kPlayerRecordLength> PlayerRecordBytes(const PlayerSpec& spec) {
+std::array<uint8_t, kPlayerRecordLength> PlayerRecordBytes(const PlayerFields& fields) {
   PlayerRec rec;
-  rec.bytes[0] = spec.misc[0];
-  rec.bytes[1] = spec.misc[1];
-  rec.bytes[kInjuryOffset] = spec.injury[0];
-  rec.bytes[kInjuryOffset + 1] = spec.injury[1];
-  rec.bytes[4] = spec.misc[2];
-  rec.bytes[5] = spec.misc[3];
+  rec.bytes[0] = fields.misc[0];
+  rec.bytes[1] = fields.misc[1];
+  rec.bytes[kInjuryOffset] = fields.injury[0];
+  rec.bytes[kInjuryOffset + 1] = fields.injury[1];
+  rec.bytes[4] = fields.misc[2];
+  rec.bytes[5] = fields.misc[3];
   for (int k = 1; k <= kRatingsPerGroup; ++k) {
-    rec.SetActualRating(k, spec.actual[static_cast<std::size_t>(k - 1)]);
-    rec.SetPotentialRating(k, spec.potential[static_cast<std::size_t>(k - 1)]);
+    rec.SetActualRating(k, fields.actual[static_cast<std::size_t>(k - 1)]);
+    rec.SetPotentialRating(k, fields.potential[static_cast<std::size_t>(k - 1)]);
   }
-  rec.SetYears(spec.years);
-  rec.SetPositionCode(spec.position);
-  EncodeName(spec.first, rec.FirstName());
-  EncodeName(spec.last, rec.LastName());
+  rec.SetYears(fields.years);
+  rec.SetPositionCode(fields.position);
+  EncodeName(fields.first, rec.FirstName());
+  EncodeName(fields.last, rec.LastName());
   return rec.bytes;
 }
 
-std::vector<uint8_t> PlayerFileBytes(const std::vector<PlayerSpec>& players) {
+std::vector<uint8_t> PlayerFileBytes(const std::vector<PlayerFields>& players) {
   std::vector<uint8_t> bytes;
   for (const auto& player : players) {
     const auto record = PlayerRecordBytes(player);

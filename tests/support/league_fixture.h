@@ -15,7 +15,7 @@ namespace testing_support {
 
 // One player record. Names are stored as the program stores them (text, a
 // zero byte after the last non-blank, blanks behind it).
-struct PlayerSpec {
+struct PlayerFields {
   uint8_t years = 1;
   std::array<uint8_t, 2> injury{};     // record bytes 2 and 3
   std::array<uint8_t, 8> actual{};     // AC, AG, DI, EN, HA, IN, SP, ST
@@ -26,9 +26,9 @@ struct PlayerSpec {
   std::array<uint8_t, 4> misc{};  // record bytes 0, 1, 4 and 5
 };
 
-std::array<uint8_t, kPlayerRecordLength> PlayerRecordBytes(const PlayerSpec& spec);
+std::array<uint8_t, kPlayerRecordLength> PlayerRecordBytes(const PlayerFields& fields);
 // The records one after the other, record 1 first.
-std::vector<uint8_t> PlayerFileBytes(const std::vector<PlayerSpec>& players);
+std::vector<uint8_t> PlayerFileBytes(const std::vector<PlayerFields>& players);
 
 using Roster = std::array<int16_t, kRosterSlots>;
 // The ids first, first + 1, ... first + 44.

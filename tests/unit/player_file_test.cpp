@@ -14,7 +14,7 @@
 namespace {
 
 using testing_support::PlayerFileBytes;
-using testing_support::PlayerSpec;
+using testing_support::PlayerFields;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
