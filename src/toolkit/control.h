@@ -74,7 +74,6 @@ class Control {
   uint8_t BackColor() const { return back_; }
   void SetBackColor(uint8_t colour) { back_ = colour & 15; }
   uint8_t ForeColor() const { return fore_; }
-  void SetForeColor(uint8_t colour) { fore_ = colour & 15; }
 
   // Moves the focus here (raising LostFocus on the control that had it and
   // then GotFocus here).

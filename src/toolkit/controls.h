@@ -124,7 +124,6 @@ class ComboBox final : public Control {
   const std::string& List(int16_t index) const;
   void AddItem(std::string item);
   void RemoveItem(int16_t index);
-  bool dropped_down() const { return open_; }
 
   bool can_focus() const override { return true; }
   bool takes_text() const override { return true; }

@@ -159,7 +159,7 @@ OpenResult FileServices::open(int16_t number, const std::string& path, FileAcces
   };
   if (fd < 0) {
     const int error = -fd;
-    if (error == ENOENT) return fail(OpenFailure::NotFound, "File not found: " + path);
+    if (error == ENOENT) return fail(OpenFailure::NotFound, std::string(kFileNotFound) + ": " + path);
     if (error == EACCES || error == EPERM)
       return fail(OpenFailure::PermissionDenied, "Permission denied: cannot read " + result.path);
     if (error == EISDIR) return fail(OpenFailure::NotRegular, "Not a regular file: " + result.path);

@@ -58,7 +58,6 @@ class Form {
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption) { caption_ = std::move(caption); }
   const Rect& bounds() const { return bounds_; }  // screen cells, frame included
-  void set_bounds(const Rect& bounds) { bounds_ = bounds; }
   int client_col() const { return bounds_.left + (has_frame() ? 1 : 0); }
   int client_row() const { return bounds_.top + (has_frame() ? 1 : 0); }
   bool has_frame() const { return border_ != FrameStyle::None; }

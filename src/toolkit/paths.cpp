@@ -57,8 +57,6 @@ std::string NormalisePath(std::string_view absolute) {
   return path.empty() ? "/" : path;
 }
 
-std::string ParentPath(std::string_view absolute) { return NormalisePath(JoinPath(absolute, "..")); }
-
 std::string BaseName(std::string_view path) {
   const auto slash = path.find_last_of('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));

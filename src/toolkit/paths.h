@@ -11,8 +11,6 @@ namespace tk {
 std::string JoinPath(std::string_view dir, std::string_view name);
 // Resolves ".", ".." and repeated separators of an absolute path.
 std::string NormalisePath(std::string_view absolute);
-// The parent of an absolute, normalised path ("/" for "/").
-std::string ParentPath(std::string_view absolute);
 // The last component of a path.
 std::string BaseName(std::string_view path);
 // The user's home folder.

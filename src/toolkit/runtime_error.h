@@ -29,7 +29,6 @@ struct ProgramEnd {
 
 // Standard messages.
 inline constexpr const char* kFileNotFound = "File not found";
-inline constexpr const char* kPathNotFound = "Path not found";
 inline constexpr const char* kBadRecordNumber = "Bad record number";
 inline constexpr const char* kSubscriptOutOfRange = "Subscript out of range";
 inline constexpr const char* kInvalidPropertyValue = "Invalid property value";

@@ -82,10 +82,5 @@ void Screen::set_cursor(int col, int row) {
   cursor_visible_ = Inside(col, row);
 }
 
-std::string Screen::row_bytes(int row) const {
-  std::string bytes(kCols, ' ');
-  for (int col = 0; col < kCols; ++col) bytes[static_cast<size_t>(col)] = static_cast<char>(at(col, row).ch);
-  return bytes;
-}
 
 }  // namespace tk

@@ -57,9 +57,6 @@ class Screen {
   int cursor_col() const { return cursor_col_; }
   int cursor_row() const { return cursor_row_; }
 
-  // The bytes of one row, for tests and diagnostics.
-  std::string row_bytes(int row) const;
-
   bool operator==(const Screen&) const = default;
 
  private:

@@ -69,10 +69,6 @@ Form* Session::Find(std::string_view name) const {
   return nullptr;
 }
 
-bool Session::IsLoaded(const Form& form) const {
-  return std::any_of(loaded_.begin(), loaded_.end(), [&form](const auto& f) { return f.get() == &form; });
-}
-
 void Session::Show(Form& form, bool modal) {
   if (std::find(shown_.begin(), shown_.end(), &form) == shown_.end()) shown_.push_back(&form);
   form.settle_focus();

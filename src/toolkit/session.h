@@ -55,7 +55,6 @@ class Session {
   void Show(Form& form, bool modal);
   void Hide(Form& form);
   void Unload(Form& form);
-  bool IsLoaded(const Form& form) const;
 
   int16_t MsgBox(const std::string& text, int16_t buttons = kMsgBoxOk, const std::string& title = {});
   void Beep();

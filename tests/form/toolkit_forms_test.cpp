@@ -217,6 +217,39 @@ TEST_F(ToolkitForms, ListKeysMoveTheSelection) {
   }
 }
 
+TEST_F(ToolkitForms, WheelAndScrollBarScrollTheListWithoutChangingTheSelection) {
+  // Seven lines in four rows: the scroll bar is in the frame's right column.
+  const int bar_col = kClient + 20 + 19;
+  const int first_line_row = kClient + 2;
+  std::vector<std::string> first_shown;
+  int step = 0;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    first_shown.push_back(t.text(kClient + 21, first_line_row, 7));
+    switch (step++) {
+      case 0: t.wheel(kClient + 25, first_line_row, false); break;
+      case 1: t.wheel(kClient + 25, first_line_row, true); break;
+      case 2: t.click(bar_col, first_line_row + 3); break;  // the down arrow
+      default: break;
+    }
+  });
+  RunScripted(term, ShowProbe);
+  EXPECT_EQ(first_shown, (std::vector<std::string>{"Alpha  ", "Baker  ", "Alpha  ", "Bravo  "}));
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "List1 Click"), 0);
+}
+
+TEST_F(ToolkitForms, ResizeRepaintsTheSameScreen) {
+  size_t before = 0;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    if (before == 0) {
+      before = t.screens().size();
+      t.resize();
+    }
+  });
+  RunScripted(term, ShowProbe);
+  ASSERT_EQ(term.screens().size(), before + 1);
+  EXPECT_EQ(term.screens()[before], term.screens()[before - 1]);
+}
+
 TEST_F(ToolkitForms, OptionGroupIsExclusiveAndArrowsMoveWithinIt) {
   std::vector<bool> values;
   auto record = [&] {
