@@ -34,14 +34,20 @@ class EditLine {
   bool key(Key key);
   void insert(uint8_t byte);
   void backspace();
+  // Marks the whole text, so that typing replaces it and Backspace or Delete
+  // removes it; moving the caret or clicking drops the mark.
+  void select_all() { all_selected_ = !text_.empty(); }
   // Draws width cells of the text at col,row and sets the caret when focused.
   void paint(Screen& screen, int col, int row, int width, uint8_t fore, uint8_t back, bool focused) const;
   void click_at(int offset);
 
  private:
   void keep_caret_visible(int width) const;
+  // Removes the marked text, if any; true when it did.
+  bool remove_selection();
   std::string text_;
   int caret_ = 0;
+  bool all_selected_ = false;
   mutable int scroll_ = 0;
 };
 
@@ -50,6 +56,7 @@ class TextBox final : public Control {
   TextBox(Form& form, const ControlRow& layout);
   std::string Text() const override { return edit_.text(); }
   void SetText(std::string text) override { edit_.set_text(std::move(text)); }
+  void SelectAll() { edit_.select_all(); }
   bool can_focus() const override { return true; }
   bool takes_text() const override { return true; }
   void paint(Screen& screen, int col, int row, bool focused) const override;

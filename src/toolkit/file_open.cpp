@@ -59,7 +59,7 @@ class FileOpenDialog {
     // An unreadable start folder still leaves its parent and the drives.
     current_ = StartDirectory(directory);
     if (!ChangeDirectory(current_)) Refill();
-    name_box_->SetText(initial);
+    ShowInNameBox(initial);
   }
 
   void Run() {
@@ -84,7 +84,7 @@ class FileOpenDialog {
       }
     };
     add(ControlKind::Label, "NameLabel", 1, 0, 12, 1, fore, "File Name:", 0);
-    name_box_ = &add(ControlKind::TextBox, "Name", 1, 1, 44, 3, fore, "", 1);
+    name_box_ = dynamic_cast<TextBox*>(&add(ControlKind::TextBox, "Name", 1, 1, 44, 3, fore, "", 1));
     directory_label_ = &add(ControlKind::Label, "DirLabel", 1, 4, 58, 1, fore, "", 0);
     add(ControlKind::Label, "FilesLabel", 1, 5, 12, 1, fore, "Files:", 0);
     add(ControlKind::Label, "DirsLabel", 28, 5, 14, 1, fore, "Directories:", 0);
@@ -100,6 +100,9 @@ class FileOpenDialog {
     drive_list_->AddItem("/  (root)");
     drive_list_->AddItem("~  (home)");
 
+    // Whenever the name box gets the focus its text is marked, so a name
+    // typed at once replaces the pattern shown there.
+    name_box_->on_got_focus = [this] { name_box_->SelectAll(); };
     name_box_->key_hook = [this](const InputEvent& e) { return IsEnter(e) && (Accept(name_box_->Text()), true); };
     file_list_->on_click = [this] { name_box_->SetText(file_list_->Text()); };
     file_list_->on_dbl_click = [this] { ConfirmSelectedFile(); };
@@ -128,7 +131,7 @@ class FileOpenDialog {
     entries_ = std::move(names);
     Say("");
     Refill();
-    name_box_->SetText(pattern_);
+    ShowInNameBox(pattern_);
     return true;
   }
 
@@ -162,6 +165,11 @@ class FileOpenDialog {
 
   void Say(const std::string& message) { status_->SetCaption(message); }
 
+  void ShowInNameBox(const std::string& text) {
+    name_box_->SetText(text);
+    name_box_->SelectAll();
+  }
+
   // The name box's text: a file of the list confirms, a pattern filters, a
   // folder is entered; anything else is answered here and the dialog stays.
   void Accept(const std::string& raw) {
@@ -187,7 +195,7 @@ class FileOpenDialog {
     if (IsPattern(leaf)) {
       pattern_ = UpperCase(leaf);
       Refill();
-      name_box_->SetText(pattern_);
+      ShowInNameBox(pattern_);
       Say("");
       return;
     }
@@ -244,7 +252,7 @@ class FileOpenDialog {
   std::string pattern_;
   OsFiles& os_;
   Form* form_ = nullptr;
-  Control* name_box_ = nullptr;
+  TextBox* name_box_ = nullptr;
   Control* directory_label_ = nullptr;
   Control* status_ = nullptr;
   ListBox* file_list_ = nullptr;

@@ -360,4 +360,35 @@ TEST_F(LeagueSelection, FilesThatCannotBeOpenedAreNamedAndTheDialogComesBack) {
   EXPECT_EQ(SnapshotTree(dir.path()), before);
 }
 
+TEST_F(LeagueSelection, NameTypedAtOnceReplacesThePatternShownInTheNameBox) {
+  WriteLeague(dir / "FIRST.LGE", dir / "FIRST.PYR");
+  ScopedCurrentDir here(dir.path());
+  int step = 0;
+  term.type("first.lge").key(Key::Enter);
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    if (step++ == 0) {
+      EXPECT_NE(tk::Session::Current().Find("Players"), nullptr);
+      t.alt('x');
+    }
+  });
+  EXPECT_EQ(RunProgramScripted(term).status, 0);
+  EXPECT_EQ(step, 1);
+}
+
+TEST_F(LeagueSelection, MovingTheCaretKeepsTheTextAndBackspaceClearsTheMarkedText) {
+  ScopedCurrentDir here(dir.path());
+  std::vector<std::string> names;
+  int step = 0;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    names.push_back(NameBox());
+    switch (step++) {
+      case 0: t.key(Key::Home).type("x"); break;
+      case 1: t.key(Key::Tab).key(Key::BackTab).key(Key::Backspace); break;
+      default: t.key(Key::Escape);
+    }
+  });
+  RunProgramScripted(term);
+  EXPECT_EQ(names, (std::vector<std::string>{"*.LGE", "x*.LGE", ""}));
+}
+
 }  // namespace
