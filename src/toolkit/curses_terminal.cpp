@@ -15,6 +15,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -172,8 +173,6 @@ struct CursesTerminal::State {
   std::array<int, 256> pair_of{};  // curses fore * 16 + back -> pair, 0 = none yet
   int next_pair = 1;
   CursesKeyTable keys;
-  int paste_begin = 0;
-  int paste_end = 0;
   bool pasting = false;
   std::optional<RawInput> pending;
 
@@ -293,7 +292,9 @@ void CursesTerminal::State::start() {
   mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
   mouseinterval(0);
   show_cursor(false);
+  // putp goes through stdio, which holds a line without a newline back.
   putp(kPasteOn);
+  std::fflush(stdout);
   wnoutrefresh(stdscr);
   doupdate();
 }
@@ -313,17 +314,6 @@ void CursesTerminal::State::set_up_keys() {
     const int code = key_defined(sequence);
     if (code > 0) keys.add_extended(name, code);
   }
-  // Bracketed paste markers get key codes no key of this terminal uses.
-  int code = KEY_MAX;
-  auto free_code = [&code] {
-    do ++code;
-    while (has_key(code) == TRUE);
-    return code;
-  };
-  paste_begin = free_code();
-  paste_end = free_code();
-  define_key("\033[200~", paste_begin);
-  define_key("\033[201~", paste_end);
 }
 
 void CursesTerminal::State::shut_down() {
@@ -434,23 +424,25 @@ std::optional<InputEvent> CursesTerminal::State::translate_function_key(int code
     return EventOfType(InputEvent::Type::Resize);
   }
   if (code == KEY_MOUSE) return mouse();
-  if (code == paste_begin || code == paste_end) {
-    pasting = code == paste_begin;
-    return std::nullopt;
-  }
   if (pasting) return std::nullopt;
   if (const auto press = keys.lookup(code, true)) return KeyEvent(*press);
   return std::nullopt;
 }
 
 std::optional<InputEvent> CursesTerminal::State::translate_character(int code) {
+  // An escape sequence inside a paste is dropped, but for the marker that
+  // ends the paste.
+  if (code == 0x1B) {
+    const bool in_paste = pasting;
+    auto event = after_escape();
+    return in_paste ? std::nullopt : event;
+  }
   // Pasted text is typed text; its line breaks and other controls go.
   if (pasting) {
     if (IsControlCharacter(code)) return std::nullopt;
     return TypedCharacter(code);
   }
   if (code == 0x03) return EventOfType(InputEvent::Type::Interrupt);
-  if (code == 0x1B) return after_escape();
   if (const auto press = keys.lookup(code, false)) return KeyEvent(*press);
   if (IsControlCharacter(code)) return std::nullopt;
   return TypedCharacter(code);
@@ -464,7 +456,7 @@ std::optional<InputEvent> CursesTerminal::State::after_escape() {
   if (next.kind == RawInput::Kind::Nothing) return escape;
   const bool function_key = next.kind == RawInput::Kind::FunctionKey;
   if (!function_key && (next.code == '[' || next.code == 'O')) return escape_sequence(static_cast<char>(next.code));
-  if (function_key && (next.code == KEY_RESIZE || next.code == KEY_MOUSE || next.code == paste_begin)) {
+  if (function_key && (next.code == KEY_RESIZE || next.code == KEY_MOUSE)) {
     pending = next;
     return escape;
   }
@@ -506,6 +498,11 @@ std::optional<InputEvent> CursesTerminal::State::escape_sequence(char introducer
     InputEvent e = TypedCharacter(introducer);
     e.alt = true;
     return e;
+  }
+  // Bracketed paste: what comes between the two markers is typed text.
+  if (sequence == "[200~" || sequence == "[201~") {
+    pasting = sequence == "[200~";
+    return std::nullopt;
   }
   if (const auto press = DecodeEscapeSequence(sequence)) return KeyEvent(*press);
   return std::nullopt;
@@ -550,7 +547,13 @@ InputEvent CursesTerminal::next_event(int timeout_ms) {
       if (wait >= 0) return EventOfType(InputEvent::Type::Timeout);
       continue;
     }
-    if (auto event = state_->translate(in)) return *event;
+    auto event = state_->translate(in);
+    if (!event) continue;
+    // While the terminal is too small the user cannot see the windows, so
+    // only a resize or an interrupt gets through.
+    const bool blind = getmaxy(stdscr) < kDesktopRows || getmaxx(stdscr) < kDesktopCols;
+    if (blind && event->type != InputEvent::Type::Resize && event->type != InputEvent::Type::Interrupt) continue;
+    return *event;
   }
 }
 

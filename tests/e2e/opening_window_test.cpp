@@ -159,15 +159,16 @@ TEST(MouseTest, ClickBesideTheButtonLeavesTheWindowUp) {
 }
 
 // Pasted text is typed into the focused text box, the league dialog's file
-// name, with its line breaks left out: "ab", a line break and "cd" type
-// four letters in a row.
+// name, with its line breaks and other controls left out: "ab", a line
+// break, a Tab and "cd" type four letters in a row (a Tab acted on would
+// move the focus to the file list, an Enter would act on "ab").
 TEST(PasteTest, ArrivesAsTypedTextWithoutLineBreaks) {
   TempDir folder;
   const auto tmux = StartProgram("tmux-256color", folder);
   ExpectOpeningWindow(*tmux);
   tmux->send_keys({"Enter"});
   ASSERT_TRUE(tmux->wait_for_text(kDialogTitle));
-  tmux->paste("ab\r\ncd");
+  tmux->paste("ab\r\n\tcd");
   const auto typed = [&] {
     for (std::string row : tmux->rows()) {
       for (char& c : row) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
