@@ -113,6 +113,14 @@ bool OpenLeagueFiles(const std::string& name) {
       session.MsgBox(players.message);
     return false;
   }
+  // A player file that is the league file under another name would have
+  // the league written over when a player is saved.
+  if (files.same_file(kLeagueFile, kPlayerFile)) {
+    files.close({kLeagueFile, kPlayerFile});
+    session.MsgBox("The player file " + players.path + " is the league file " + league.path +
+                   " under another name; Quillmoor will not write to it.");
+    return false;
+  }
   if (WholePlayerRecords() > kMaxPlayerRecords) {
     files.close({kLeagueFile, kPlayerFile});
     session.MsgBox("The player file " + players.path + " holds more than 32,767 players; Quillmoor cannot address it.");

@@ -54,6 +54,7 @@ struct FileServices::OpenFile {
   int64_t record_length = 1;  // binary files address single bytes
   bool read_only = false;
   bool eof = false;
+  FileStat identity;  // which file the descriptor holds
   // Read-ahead: the file's bytes from block_start, as many as the file had
   // there (fewer than kBlockSize only where the file ends).
   int64_t block_start = -1;  // -1: nothing held
@@ -175,6 +176,7 @@ OpenResult FileServices::open(int16_t number, const std::string& path, FileAcces
     return fail(OpenFailure::Other, "Cannot open " + result.path + ": " + SystemMessage(-error));
 
   opened->path = result.path;
+  opened->identity = stat;
   opened->access = access;
   opened->record_length = access == FileAccess::Random ? record_length : 1;
   opened->read_only = result.read_only;
@@ -197,6 +199,8 @@ const FileServices::OpenFile& FileServices::file(int16_t number) const {
 bool FileServices::is_open(int16_t number) const { return files_.count(number) != 0; }
 
 bool FileServices::read_only(int16_t number) const { return file(number).read_only; }
+
+bool FileServices::same_file(int16_t a, int16_t b) const { return file(a).identity.same_file(file(b).identity); }
 
 const std::string& FileServices::path(int16_t number) const { return file(number).path; }
 
@@ -235,6 +239,13 @@ WriteResult FileServices::put_record(int16_t number, int64_t record, std::span<c
   FileStat stat;
   if (const int error = os_.fstat(f.fd, stat); error != 0)
     return {false, "Cannot write " + which + ": " + SystemMessage(-error)};
+  // Another program may have put a new file in this one's place (written a
+  // copy and renamed it over): a write now would go to the old file, which
+  // nothing reads any more.
+  FileStat at_path;
+  if (os_.stat(f.path, at_path) != 0 || !at_path.same_file(stat))
+    return {false, f.path + " was replaced or removed since the league was opened: record " + std::to_string(record) +
+                       " was not written. Open the league again."};
   const auto size = static_cast<int64_t>(bytes.size());
   if (offset > stat.size - size)
     return {false, f.path + " has no record " + std::to_string(record) + " (the file holds " +

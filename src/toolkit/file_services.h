@@ -51,6 +51,8 @@ class FileServices {
 
   bool is_open(int16_t number) const;
   bool read_only(int16_t number) const;
+  // True when two open numbers hold one file (a link, or the same name).
+  bool same_file(int16_t a, int16_t b) const;
   const std::string& path(int16_t number) const;
   int64_t length(int16_t number);  // current length in bytes
   bool eof(int16_t number) const;

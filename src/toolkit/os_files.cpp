@@ -17,6 +17,16 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
+FileStat StatOf(const struct stat& st) {
+  FileStat out;
+  out.regular = S_ISREG(st.st_mode);
+  out.directory = S_ISDIR(st.st_mode);
+  out.size = static_cast<int64_t>(st.st_size);
+  out.device = static_cast<uint64_t>(st.st_dev);
+  out.inode = static_cast<uint64_t>(st.st_ino);
+  return out;
+}
+
 class PosixFiles final : public OsFiles {
  public:
   int open(const std::string& path, int flags) override {
@@ -64,9 +74,14 @@ class PosixFiles final : public OsFiles {
   int fstat(int fd, FileStat& out) override {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return -errno;
-    out.regular = S_ISREG(st.st_mode);
-    out.directory = S_ISDIR(st.st_mode);
-    out.size = static_cast<int64_t>(st.st_size);
+    out = StatOf(st);
+    return 0;
+  }
+
+  int stat(const std::string& path, FileStat& out) override {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -errno;
+    out = StatOf(st);
     return 0;
   }
 

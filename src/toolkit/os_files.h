@@ -15,6 +15,10 @@ struct FileStat {
   bool regular = false;
   bool directory = false;
   int64_t size = 0;
+  // Which file it is: two names or descriptors of one file have the same.
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool same_file(const FileStat& other) const { return device == other.device && inode == other.inode; }
 };
 
 class OsFiles {
@@ -26,6 +30,7 @@ class OsFiles {
   virtual ssize_t pwrite(int fd, std::span<const uint8_t> bytes, int64_t offset) = 0;
   virtual int fdatasync(int fd) = 0;
   virtual int fstat(int fd, FileStat& out) = 0;
+  virtual int stat(const std::string& path, FileStat& out) = 0;  // follows links
   virtual int close(int fd) = 0;
   // Turns O_NONBLOCK off again after an open that used it (so that opening a
   // FIFO by mistake cannot hang); 0 or -errno.

@@ -391,4 +391,15 @@ TEST_F(LeagueSelection, MovingTheCaretKeepsTheTextAndBackspaceClearsTheMarkedTex
   EXPECT_EQ(names, (std::vector<std::string>{"*.LGE", "x*.LGE", ""}));
 }
 
+TEST_F(LeagueSelection, PlayerFileThatIsTheLeagueFileUnderAnotherNameIsRefused) {
+  WriteFileBytes(dir / "SELF.LGE", std::vector<uint8_t>(51 * 20, 'x'));
+  std::filesystem::create_symlink(dir / "SELF.LGE", dir / "SELF.PYR");
+  const auto before = SnapshotTree(dir.path());
+  ScopedCurrentDir here(dir.path());
+  const Refusal refusal = ExpectRefusal(term, "SELF.LGE", {"SELF.PYR", "another"});
+  EXPECT_TRUE(refusal.told);
+  EXPECT_TRUE(refusal.dialog_again);
+  EXPECT_EQ(SnapshotTree(dir.path()), before);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // injury, leaving, and switching pools, with the file bytes checked after.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -454,6 +455,30 @@ TEST_F(Editor, ReadOnlyPlayerFileIsReportedAndNothingChanges) {
   EXPECT_TRUE(told);
   EXPECT_EQ(kept, "Abelzzz");
   EXPECT_EQ(league->PlayerBytes(), before);
+}
+
+TEST_F(Editor, PlayerFileReplacedOnDiskIsNotWrittenAndTheEditsStay) {
+  Open({Player("Al", "Abel")});
+  std::vector<uint8_t> replacement;
+  bool told = false;
+  std::string kept;
+  EXPECT_EQ(Run({[&](tk::ScriptedTerminal& t) {
+                   // Another program saves the player file as a new copy.
+                   replacement = league->PlayerBytes();
+                   replacement[40] = 'Q';
+                   testing_support::WriteFileBytes(league->dir / "COPY.PYR", replacement);
+                   std::filesystem::rename(league->dir / "COPY.PYR", league->players);
+                   t.click(40, 2).key(Key::End).type("zzz").alt('s');
+                 },
+                 [&](tk::ScriptedTerminal& t) {
+                   told = t.shows("replaced");
+                   t.key(Key::Enter);
+                 },
+                 [&](tk::ScriptedTerminal&) { kept = Players().control("Text1", 0).Text(); }}),
+            0);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(kept, "Abelzzz");
+  EXPECT_EQ(league->PlayerBytes(), replacement);
 }
 
 TEST_F(Editor, FailedWriteIsReportedAndTheRecordIsUnchanged) {

@@ -50,6 +50,11 @@ int FaultyFiles::fstat(int fd, tk::FileStat& out) {
   return tk::SystemFiles().fstat(fd, out);
 }
 
+int FaultyFiles::stat(const std::string& path, tk::FileStat& out) {
+  if (const int error = Next(OsCall::Stat)) return -error;
+  return tk::SystemFiles().stat(path, out);
+}
+
 int FaultyFiles::close(int fd) {
   // The descriptor is closed even when the call is to report an error, as
   // the system does.

@@ -13,7 +13,7 @@
 
 namespace testing_support {
 
-enum class OsCall { Open, Pread, Pwrite, Fdatasync, Fstat, Close, ClearNonblocking, ListDirectory };
+enum class OsCall { Open, Pread, Pwrite, Fdatasync, Fstat, Stat, Close, ClearNonblocking, ListDirectory };
 
 class FaultyFiles : public tk::OsFiles {
  public:
@@ -34,6 +34,7 @@ class FaultyFiles : public tk::OsFiles {
   ssize_t pwrite(int fd, std::span<const uint8_t> bytes, int64_t offset) override;
   int fdatasync(int fd) override;
   int fstat(int fd, tk::FileStat& out) override;
+  int stat(const std::string& path, tk::FileStat& out) override;
   int close(int fd) override;
   int clear_nonblocking(int fd) override;
   int list_directory(const std::string& path, std::vector<std::string>& names) override;
@@ -47,7 +48,7 @@ class FaultyFiles : public tk::OsFiles {
   // Counts the call and returns the error it is to fail with, or 0.
   int Next(OsCall call);
 
-  std::array<int, 8> counts_{};
+  std::array<int, 9> counts_{};
   std::vector<Fault> faults_;
   int refuse_write_opens_ = 0;
   std::optional<std::size_t> write_only_;

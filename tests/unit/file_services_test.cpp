@@ -348,3 +348,41 @@ TEST_F(FileServicesTest, FailedWritesAreReportedWithTheFileTheRecordAndTheCause)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileServicesTest, AFileReplacedOrRemovedOnDiskIsNotWrittenBehindTheUsersBack) {
+  const auto content = Pattern(3 * kRecord);
+  const std::vector<uint8_t> record(kRecord, 0x5A);
+  for (const bool removed : {false, true}) {
+    const std::string path = Put("A.PYR", content);
+    ASSERT_TRUE(files.open(kFile, path, FileAccess::Random, kRecord, false).ok());
+    // Another program writes a new copy and renames it over the old name.
+    const auto copy = Pattern(3 * kRecord + 1);
+    WriteFileBytes(dir / "NEW.PYR", copy);
+    std::filesystem::rename(dir / "NEW.PYR", path);
+    if (removed) std::filesystem::remove(path);
+    const tk::WriteResult written = files.put_record(kFile, 2, record);
+    EXPECT_FALSE(written.ok);
+    EXPECT_NE(written.message.find(path), std::string::npos) << written.message;
+    EXPECT_NE(written.message.find("replaced or removed"), std::string::npos) << written.message;
+    if (!removed) {
+      EXPECT_EQ(ReadFileBytes(path), copy);
+    }
+    EXPECT_EQ(os.Count(OsCall::Pwrite), 0);
+    files.close_all();
+  }
+}
+
+TEST_F(FileServicesTest, TwoNamesOfOneFileAreTheSameFile) {
+  const std::string league = Put("L.LGE", Pattern(100));
+  const std::string other = Put("M.LGE", Pattern(100));
+  std::filesystem::create_symlink(league, dir / "L.PYR");
+  ASSERT_TRUE(files.open(1, league, FileAccess::Binary, 0, true).ok());
+  ASSERT_TRUE(files.open(2, (dir / "L.PYR").string(), FileAccess::Random, kRecord, false).ok());
+  ASSERT_TRUE(files.open(3, other, FileAccess::Binary, 0, true).ok());
+  EXPECT_TRUE(files.same_file(1, 2));
+  EXPECT_FALSE(files.same_file(1, 3));
+}
+
+}  // namespace
