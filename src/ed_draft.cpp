@@ -22,6 +22,9 @@ namespace {
 
 // Record numbers are 16-bit: a larger player file cannot be addressed.
 constexpr int64_t kMaxPlayerRecords = 32767;
+// Team positions are 32-bit byte positions.
+constexpr int64_t kMaxLeagueBytes = INT32_MAX;
+constexpr int64_t kScanPiece = int64_t{1} << 20;
 
 // The dialog's folder, kept from one attempt to the next.
 std::string SelectionDirectory;
@@ -102,6 +105,11 @@ bool OpenLeagueFiles(const std::string& name) {
     session.MsgBox(league.message);
     return false;
   }
+  if (files.length(kLeagueFile) > kMaxLeagueBytes) {
+    files.close({kLeagueFile});
+    session.MsgBox("The league file " + league.path + " is larger than 2 GiB; it is not a league Quillmoor can read.");
+    return false;
+  }
   const std::string player_name = PlayerFileName(name);
   const tk::OpenResult players = files.open(kPlayerFile, player_name, tk::FileAccess::Random, kPlayerRecordLength, false);
   if (!players.ok()) {
@@ -133,15 +141,22 @@ void LoadTeams() {
   TeamCount = 0;
   TeamOffset.clear();
   tk::Session::Current().Show(Plswait(), false);
-  std::vector<uint8_t> buffer(static_cast<size_t>(Files().length(kLeagueFile)), ' ');
-  Files().get_bytes(kLeagueFile, 1, buffer);
-  const int64_t length = static_cast<int64_t>(buffer.size());
+  const int64_t length = Files().length(kLeagueFile);
   // The gauge counts hundreds of bytes; a league too long for a 16-bit
   // gauge counts in larger units.
   const int64_t unit = std::max<int64_t>(100, (length + INT16_MAX - 1) / INT16_MAX);
   StartPass("Loading Teams", length / unit);
   for (int64_t i = unit; i <= length; i += unit) Gauge().SetValue(static_cast<int16_t>(i / unit));
-  TeamOffset = FindTeamRecordStarts(buffer);
+  // The league is scanned a piece at a time, so that a large file needs no
+  // buffer of its size. Pieces overlap by three bytes: a tag that spans two
+  // pieces is found once, in the second.
+  std::vector<uint8_t> piece;
+  for (int64_t start = 0; start < length; start += kScanPiece - 3) {
+    piece.assign(static_cast<size_t>(std::min(kScanPiece, length - start)), ' ');
+    Files().get_bytes(kLeagueFile, start + 1, piece);
+    for (const int32_t local : FindTeamRecordStarts(piece)) TeamOffset.push_back(static_cast<int32_t>(start + local));
+    if (start + static_cast<int64_t>(piece.size()) >= length) break;
+  }
   if (TeamOffset.size() > static_cast<size_t>(INT16_MAX))
     throw tk::RuntimeError("Overflow", "the league holds more than 32,767 team records");
   TeamCount = static_cast<int16_t>(TeamOffset.size());

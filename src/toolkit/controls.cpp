@@ -200,7 +200,10 @@ const std::string& ItemList::at(int16_t position) const {
   return items_[static_cast<size_t>(position)];
 }
 
-void ItemList::add(std::string item) { items_.push_back(std::move(item)); }
+void ItemList::add(std::string item) {
+  if (count() == kMaxItems) throw RuntimeError(kOutOfMemory);
+  items_.push_back(std::move(item));
+}
 
 void ItemList::remove(int16_t position) {
   at(position);

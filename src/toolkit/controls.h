@@ -73,6 +73,8 @@ class TextBox final : public Control {
 // box's drop-down.
 class ItemList {
  public:
+  // Lines are counted in 16 bits.
+  static constexpr int16_t kMaxItems = INT16_MAX;
   const std::vector<std::string>& items() const { return items_; }
   int16_t count() const { return static_cast<int16_t>(items_.size()); }
   int16_t index() const { return index_; }

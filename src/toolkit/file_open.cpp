@@ -140,11 +140,20 @@ class FileOpenDialog {
     for (const auto& name : entries_) {
       const EntryType type = TypeOf(JoinPath(current_, name));
       if (type == EntryType::File && MatchesPattern(pattern_, name)) files.push_back(UpperCase(name));
-      else if (type == EntryType::Directory && name.front() != '.') dirs.push_back(name);
+      else if (type == EntryType::Directory) dirs.push_back(name);
     }
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
-    std::sort(dirs.begin(), dirs.end(), LessWithoutCase);
+    // Hidden folders (a leading dot) come after the others.
+    std::sort(dirs.begin(), dirs.end(), [](const std::string& a, const std::string& b) {
+      return (a.front() == '.') != (b.front() == '.') ? b.front() == '.' : LessWithoutCase(a, b);
+    });
+    // A list holds at most 32,767 lines; "..", when present, takes one.
+    const size_t file_room = ItemList::kMaxItems;
+    const size_t dir_room = file_room - (current_ == "/" ? 0 : 1);
+    const bool cut = files.size() > file_room || dirs.size() > dir_room;
+    if (files.size() > file_room) files.resize(file_room);
+    if (dirs.size() > dir_room) dirs.resize(dir_room);
     while (file_list_->ListCount() > 0) file_list_->RemoveItem(0);
     while (dir_list_->ListCount() > 0) dir_list_->RemoveItem(0);
     for (auto& f : files) file_list_->AddItem(f);
@@ -161,6 +170,7 @@ class FileOpenDialog {
     const size_t room = 58 - 11;
     if (shown.size() > room) shown = "..." + shown.substr(shown.size() - room + 3);
     directory_label_->SetCaption("Directory: " + shown);
+    if (cut) Say("This folder holds too many entries to list them all: type a name or a pattern");
   }
 
   void Say(const std::string& message) { status_->SetCaption(message); }
@@ -194,9 +204,9 @@ class FileOpenDialog {
     if (leaf.empty()) return;
     if (IsPattern(leaf)) {
       pattern_ = UpperCase(leaf);
+      Say("");
       Refill();
       ShowInNameBox(pattern_);
-      Say("");
       return;
     }
     if (TypeOf(JoinPath(current_, leaf)) == EntryType::Directory ||

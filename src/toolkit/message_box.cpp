@@ -9,6 +9,7 @@ namespace tk {
 namespace {
 
 constexpr int kMaxTextWidth = 60;
+constexpr int kMaxTextRows = Screen::kRows - 9;  // frame, blank rows and buttons
 constexpr int kButtonWidth = 10;
 constexpr int kButtonGap = 2;
 constexpr uint8_t kFore = 0;
@@ -26,7 +27,15 @@ std::unique_ptr<Form> BuildMessageBox(const std::string& text, int16_t buttons, 
   const std::vector<Choice> choices = buttons == kMsgBoxYesNo
                                           ? std::vector<Choice>{{"&Yes", kAnswerYes}, {"&No", kAnswerNo}}
                                           : std::vector<Choice>{{"OK", kAnswerOk}};
-  const auto lines = WrapWords(text, kMaxTextWidth);
+  // A text too long for the screen is cut, so that the buttons always show.
+  auto lines = WrapWords(text, kMaxTextWidth);
+  if (static_cast<int>(lines.size()) > kMaxTextRows) {
+    lines.resize(kMaxTextRows);
+    std::string& last = lines.back();
+    last = last.substr(0, kMaxTextWidth - 3) + "...";
+  }
+  std::string shown;
+  for (const auto& line : lines) shown += (shown.empty() ? "" : "\n") + line;
   int text_width = 0;
   for (const auto& line : lines) text_width = std::max(text_width, static_cast<int>(line.size()));
   const int buttons_width = static_cast<int>(choices.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
@@ -43,7 +52,7 @@ std::unique_ptr<Form> BuildMessageBox(const std::string& text, int16_t buttons, 
   Form* box = form.get();
 
   const ControlRow label{ControlKind::Label, "Label1", -1, 2, 1, inner - 4, text_rows, kFore, kBack,
-                          text.c_str(), 0, 0};
+                          shown.c_str(), 0, 0};
   box->add(std::make_unique<Label>(*box, label));
   int left = (inner - buttons_width) / 2;
   int16_t tab = 1;

@@ -36,5 +36,6 @@ inline constexpr const char* kInvalidPropertyArrayIndex = "Invalid property arra
 inline constexpr const char* kIllegalFunctionCall = "Illegal function call";
 inline constexpr const char* kBadFileNumber = "Bad file name or number";
 inline constexpr const char* kDeviceIoError = "Device I/O error";
+inline constexpr const char* kOutOfMemory = "Out of memory";
 
 }  // namespace tk

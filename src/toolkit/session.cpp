@@ -1,6 +1,7 @@
 #include "toolkit/session.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace tk {
@@ -30,6 +31,11 @@ int Session::Run(const std::function<void()>& main_routine, std::string main_mod
   } catch (const ProgramEnd& end) {
     return end.status;
   } catch (RuntimeError& error) {
+    error.set_module_if_unset(main_module_);
+    Report(error);
+    return kExitRuntimeError;
+  } catch (const std::bad_alloc&) {
+    RuntimeError error(kOutOfMemory);
     error.set_module_if_unset(main_module_);
     Report(error);
     return kExitRuntimeError;

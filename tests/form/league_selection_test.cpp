@@ -402,4 +402,49 @@ TEST_F(LeagueSelection, PlayerFileThatIsTheLeagueFileUnderAnotherNameIsRefused) 
   EXPECT_EQ(SnapshotTree(dir.path()), before);
 }
 
+TEST_F(LeagueSelection, LeagueFileBeyondTwoGibibytesIsRefused) {
+  WriteFileBytes(dir / "VAST.PYR", std::vector<uint8_t>(51, 1));
+  WriteFileBytes(dir / "VAST.LGE", {});
+  std::filesystem::resize_file(dir / "VAST.LGE", (uintmax_t{1} << 31) + 10);  // sparse: no disk used
+  ScopedCurrentDir here(dir.path());
+  const Refusal refusal = ExpectRefusal(term, "VAST.LGE", {"VAST.LGE", "2 GiB"});
+  EXPECT_TRUE(refusal.told);
+  EXPECT_TRUE(refusal.dialog_again);
+  EXPECT_EQ(std::filesystem::file_size(dir / "VAST.LGE"), (uintmax_t{1} << 31) + 10);
+}
+
+TEST_F(LeagueSelection, HiddenFoldersAreListedAfterTheOthers) {
+  for (const char* name : {".wine", "beta", ".config", "Alpha"}) std::filesystem::create_directory(dir / name);
+  ScopedCurrentDir here(dir.path());
+  std::vector<std::string> dirs;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    dirs = Lines("Dirs");
+    t.key(Key::Escape);
+  });
+  RunProgramScripted(term);
+  EXPECT_EQ(dirs, (std::vector<std::string>{"..", "Alpha/", "beta/", ".config/", ".wine/"}));
+}
+
+TEST_F(LeagueSelection, FolderWithMoreFilesThanAListHoldsStaysUsable) {
+  const int files = 32767 + 20;
+  for (int i = 0; i < files; ++i) WriteFileBytes(dir / ("F" + std::to_string(i) + ".LGE"), {});
+  ScopedCurrentDir here(dir.path());
+  int16_t listed = 0;
+  std::string status;
+  int step = 0;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    switch (step++) {
+      case 0:
+        listed = Dialog()->get<tk::ListBox>("Files").ListCount();
+        status = Status();
+        t.key(Key::Tab).key(Key::End).key(Key::Down).key(Key::PageDown);
+        break;
+      default: t.key(Key::Escape);
+    }
+  });
+  EXPECT_EQ(RunProgramScripted(term).status, 0);
+  EXPECT_EQ(listed, 32767);
+  EXPECT_NE(status.find("too many"), std::string::npos) << status;
+}
+
 }  // namespace

@@ -367,6 +367,23 @@ TEST(MessageBox, IsCentredWithItsTitleOrAnEmptyTitleBarAndItsButtons) {
   EXPECT_LE(std::abs(left - right), 1);
 }
 
+TEST(MessageBox, TooLongATextIsCutSoTheBoxAndItsButtonFitTheScreen) {
+  tk::ScriptedTerminal t;
+  const std::string path = "Not a regular file: /" + std::string(3000, 'd') + "/LEAGUE.PYR";
+  bool button_shown = false, frame_closed = false, cut = false;
+  t.on_script_end([&](tk::ScriptedTerminal& s) {
+    button_shown = s.shows("OK");
+    cut = s.shows("ddd...");
+    for (int row = 0; row < tk::Screen::kRows; ++row)
+      frame_closed = frame_closed || s.row_text(row).find("└") != std::string::npos;
+    s.key(Key::Enter);
+  });
+  EXPECT_EQ(RunScripted(t, [&] { tk::Session::Current().MsgBox(path); }).status, 0);
+  EXPECT_TRUE(button_shown);
+  EXPECT_TRUE(frame_closed);
+  EXPECT_TRUE(cut);
+}
+
 TEST_F(ToolkitForms, RuntimeErrorInAnEventProcedureEndsThroughTheErrorReport) {
   term.alt('f');
   term.set_interactive(true);
