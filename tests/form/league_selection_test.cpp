@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "ed_draft.h"
@@ -216,17 +217,6 @@ TEST_F(LeagueSelection, LowerCaseFilesOnDiskAreFoundByTheirCapitalNames) {
   EXPECT_EQ(SnapshotTree(dir.path()), before);
 }
 
-TEST_F(LeagueSelection, MissingPlayerFileIsReportedAndNothingIsCreated) {
-  WriteFileBytes(dir / "LONELY.LGE", std::vector<uint8_t>(300, 'x'));
-  const auto before = SnapshotTree(dir.path());
-  ScopedCurrentDir here(dir.path());
-  const Refusal refusal = ExpectRefusal(term, "LONELY.LGE", {"LONELY.PYR"});
-  EXPECT_TRUE(refusal.told);
-  EXPECT_TRUE(refusal.dialog_again);
-  EXPECT_EQ(SnapshotTree(dir.path()), before);
-  EXPECT_FALSE(std::filesystem::exists(dir / "LONELY.PYR"));
-}
-
 TEST_F(LeagueSelection, PatternTypedIntoTheNameBoxFiltersTheList) {
   WriteFileBytes(dir / "A1.LGE", {});
   WriteFileBytes(dir / "B1.LGE", {});
@@ -331,17 +321,6 @@ TEST_F(LeagueSelection, UnreadableFolderIsReportedInTheDialogWhichStaysUsable) {
   EXPECT_EQ(files, (std::vector<std::string>{"OPEN.LGE"}));
 }
 
-TEST_F(LeagueSelection, PlayerFileTooLargeForSixteenBitRecordNumbersIsRefused) {
-  WriteFileBytes(dir / "HUGE.LGE", std::vector<uint8_t>(300, 'x'));
-  WriteFileBytes(dir / "HUGE.PYR", std::vector<uint8_t>(32768 * 51, 1));
-  const auto before = SnapshotTree(dir.path());
-  ScopedCurrentDir here(dir.path());
-  const Refusal refusal = ExpectRefusal(term, "HUGE.LGE", {"HUGE.PYR", "32,767"});
-  EXPECT_TRUE(refusal.told);
-  EXPECT_TRUE(refusal.dialog_again);
-  EXPECT_EQ(SnapshotTree(dir.path()), before);
-}
-
 TEST_F(LeagueSelection, FilesThatCannotBeOpenedAreNamedAndTheDialogComesBack) {
   WriteLeague(dir / "SHUT.LGE", dir / "SHUT.PYR");
   const auto before = SnapshotTree(dir.path());
@@ -391,28 +370,6 @@ TEST_F(LeagueSelection, MovingTheCaretKeepsTheTextAndBackspaceClearsTheMarkedTex
   EXPECT_EQ(names, (std::vector<std::string>{"*.LGE", "x*.LGE", ""}));
 }
 
-TEST_F(LeagueSelection, PlayerFileThatIsTheLeagueFileUnderAnotherNameIsRefused) {
-  WriteFileBytes(dir / "SELF.LGE", std::vector<uint8_t>(51 * 20, 'x'));
-  std::filesystem::create_symlink(dir / "SELF.LGE", dir / "SELF.PYR");
-  const auto before = SnapshotTree(dir.path());
-  ScopedCurrentDir here(dir.path());
-  const Refusal refusal = ExpectRefusal(term, "SELF.LGE", {"SELF.PYR", "another"});
-  EXPECT_TRUE(refusal.told);
-  EXPECT_TRUE(refusal.dialog_again);
-  EXPECT_EQ(SnapshotTree(dir.path()), before);
-}
-
-TEST_F(LeagueSelection, LeagueFileBeyondTwoGibibytesIsRefused) {
-  WriteFileBytes(dir / "VAST.PYR", std::vector<uint8_t>(51, 1));
-  WriteFileBytes(dir / "VAST.LGE", {});
-  std::filesystem::resize_file(dir / "VAST.LGE", (uintmax_t{1} << 31) + 10);  // sparse: no disk used
-  ScopedCurrentDir here(dir.path());
-  const Refusal refusal = ExpectRefusal(term, "VAST.LGE", {"VAST.LGE", "2 GiB"});
-  EXPECT_TRUE(refusal.told);
-  EXPECT_TRUE(refusal.dialog_again);
-  EXPECT_EQ(std::filesystem::file_size(dir / "VAST.LGE"), (uintmax_t{1} << 31) + 10);
-}
-
 TEST_F(LeagueSelection, HiddenFoldersAreListedAfterTheOthers) {
   for (const char* name : {".wine", "beta", ".config", "Alpha"}) std::filesystem::create_directory(dir / name);
   ScopedCurrentDir here(dir.path());
@@ -445,6 +402,66 @@ TEST_F(LeagueSelection, FolderWithMoreFilesThanAListHoldsStaysUsable) {
   EXPECT_EQ(RunProgramScripted(term).status, 0);
   EXPECT_EQ(listed, 32767);
   EXPECT_NE(status.find("too many"), std::string::npos) << status;
+}
+
+// Leagues that cannot be used: each is named in a message, the dialog comes
+// back, and no file is created or changed.
+struct RefusalCase {
+  const char* what;
+  std::function<void(const TempDir&)> make;  // writes the league's files
+  std::vector<std::string> texts;            // the message shows all of them
+};
+
+TEST(LeagueRefusals, AreNamedAndTheDialogComesBackWithNothingWritten) {
+  const std::vector<RefusalCase> cases{
+      {"missing player file", [](const TempDir& d) { WriteFileBytes(d / "L.LGE", std::vector<uint8_t>(300, 'x')); },
+       {"L.PYR"}},
+      {"player file beyond 16-bit record numbers",
+       [](const TempDir& d) {
+         WriteFileBytes(d / "L.LGE", std::vector<uint8_t>(300, 'x'));
+         WriteFileBytes(d / "L.PYR", std::vector<uint8_t>(32768 * 51, 1));
+       },
+       {"L.PYR", "32,767"}},
+      {"player file that is the league file under another name",
+       [](const TempDir& d) {
+         WriteFileBytes(d / "L.LGE", std::vector<uint8_t>(51 * 20, 'x'));
+         std::filesystem::create_symlink(d / "L.LGE", d / "L.PYR");
+       },
+       {"L.PYR", "another"}},
+      {"league file beyond 2 GiB",
+       [](const TempDir& d) {
+         WriteFileBytes(d / "L.PYR", std::vector<uint8_t>(51, 1));
+         WriteFileBytes(d / "L.LGE", {});
+         std::filesystem::resize_file(d / "L.LGE", (uintmax_t{1} << 31) + 10);  // sparse: no disk used
+       },
+       {"L.LGE", "2 GiB"}},
+  };
+  // Names and sizes of a folder's files: no file created, none grown; the
+  // bytes themselves are compared where the files are small.
+  const auto listing = [](const TempDir& d) {
+    std::vector<std::pair<std::string, uintmax_t>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(d.path()))
+      files.emplace_back(entry.path().filename().string(), std::filesystem::file_size(entry.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  for (const RefusalCase& c : cases) {
+    TempDir dir;
+    c.make(dir);
+    const auto names_before = listing(dir);
+    const bool small = std::filesystem::file_size(dir / "L.LGE") < (uintmax_t{1} << 30);
+    const auto bytes_before = small ? SnapshotTree(dir.path()) : testing_support::TreeSnapshot{};
+    ScopedCurrentDir here(dir.path());
+    tk::ScriptedTerminal term;
+    DismissOpeningWindow(term);
+    const Refusal refusal = ExpectRefusal(term, "L.LGE", c.texts);
+    EXPECT_TRUE(refusal.told) << c.what;
+    EXPECT_TRUE(refusal.dialog_again) << c.what;
+    EXPECT_EQ(listing(dir), names_before) << c.what;
+    if (small) {
+      EXPECT_EQ(SnapshotTree(dir.path()), bytes_before) << c.what;
+    }
+  }
 }
 
 }  // namespace
