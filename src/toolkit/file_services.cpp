@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "toolkit/paths.h"
 #include "toolkit/runtime_error.h"
 
 namespace tk {
@@ -19,13 +20,6 @@ constexpr int64_t kBlockSize = 64 * 1024;
 
 // The old runtime's message for a buffer longer than the file's records.
 constexpr const char* kBadRecordLength = "Bad record length";
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameWithoutCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
-}
 
 std::string SystemMessage(int error) { return std::strerror(error); }
 
@@ -107,18 +101,7 @@ std::string ResolveCaseInsensitive(OsFiles& os, const std::string& path) {
   const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = path.substr(prefix.size());
   if (name.empty()) return path;
-  const std::string dir = prefix.empty() ? "." : prefix;
-  std::vector<std::string> names;
-  if (os.list_directory(dir, names) != 0) return path;
-  if (std::find(names.begin(), names.end(), name) != names.end()) return path;
-  // Two names that differ only in case leave it open which one is meant.
-  const std::string* match = nullptr;
-  for (const auto& candidate : names) {
-    if (!SameWithoutCase(candidate, name)) continue;
-    if (match != nullptr) return path;
-    match = &candidate;
-  }
-  return match != nullptr ? prefix + *match : path;
+  return prefix + EntryWithoutCase(os, prefix.empty() ? "." : prefix, name);
 }
 
 FileServices::FileServices(OsFiles& os) : os_(os) {}

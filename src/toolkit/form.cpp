@@ -4,16 +4,11 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "toolkit/dos_pattern.h"
 #include "toolkit/session.h"
 
 namespace tk {
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::unique_ptr<Control> Build(Form& form, const ControlRow& layout) {
   switch (layout.kind) {
@@ -74,7 +69,7 @@ Form::Form(const FormLayout& layout)
   for (const auto& wire : layout.wiring) {
     bool bound = false;
     for (auto& c : controls_)
-      if (SameName(c->name(), wire.control)) {
+      if (SameWithoutCase(c->name(), wire.control)) {
         Bind(*c, wire.event, wire.handler);
         bound = true;
       }
@@ -84,14 +79,12 @@ Form::Form(const FormLayout& layout)
 }
 
 std::string Form::module_name() const {
-  std::string upper = name_;
-  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return upper;
+  return UpperCase(name_);
 }
 
 Control* Form::find(std::string_view name, int16_t index) const {
   for (const auto& c : controls_)
-    if (c->index() == index && SameName(c->name(), name)) return c.get();
+    if (c->index() == index && SameWithoutCase(c->name(), name)) return c.get();
   return nullptr;
 }
 

@@ -4,20 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "toolkit/dos_pattern.h"
+
 namespace tk {
 namespace {
-
-bool SameWithoutCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 std::vector<std::string> Components(std::string_view path) {
   std::vector<std::string> parts;
@@ -68,36 +62,28 @@ std::string HomeDirectory() {
   return "/";
 }
 
+std::string EntryWithoutCase(OsFiles& os, const std::string& dir, const std::string& name) {
+  std::vector<std::string> names;
+  if (os.list_directory(dir, names) != 0) return name;
+  if (std::find(names.begin(), names.end(), name) != names.end()) return name;
+  const std::string* match = nullptr;
+  for (const auto& candidate : names) {
+    if (!SameWithoutCase(candidate, name)) continue;
+    if (match != nullptr) return name;  // two of them: which one is meant is open
+    match = &candidate;
+  }
+  return match != nullptr ? *match : name;
+}
+
 std::string ResolvePathCaseInsensitive(OsFiles& os, std::string_view absolute) {
   std::string resolved = "/";
   for (const auto& part : Components(absolute)) {
-    std::vector<std::string> names;
-    std::string next = JoinPath(resolved, part);
+    // A component that exists as written needs no listing of its folder.
+    const std::string next = JoinPath(resolved, part);
     struct stat st {};
-    if (::stat(next.c_str(), &st) == 0) {
-      resolved = next;
-      continue;
-    }
-    if (os.list_directory(resolved, names) == 0) {
-      std::string match;
-      int matches = 0;
-      for (const auto& name : names)
-        if (SameWithoutCase(name, part)) {
-          match = name;
-          ++matches;
-        }
-      if (matches == 1) next = JoinPath(resolved, match);
-    }
-    resolved = next;
+    resolved = ::stat(next.c_str(), &st) == 0 ? next : JoinPath(resolved, EntryWithoutCase(os, resolved, part));
   }
   return resolved;
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
 }
 
 }  // namespace tk

@@ -18,6 +18,8 @@ std::string HomeDirectory();
 // Walks an absolute path and, where a component does not exist as written,
 // takes the one entry of its folder that equals it without regard to case.
 std::string ResolvePathCaseInsensitive(OsFiles& os, std::string_view absolute);
-std::string UpperCase(std::string_view text);
+// The entry of folder dir that equals name without regard to case: name
+// itself when it exists as written, or when none or several entries match.
+std::string EntryWithoutCase(OsFiles& os, const std::string& dir, const std::string& name);
 
 }  // namespace tk
