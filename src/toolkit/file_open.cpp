@@ -68,9 +68,8 @@ class FileOpenDialog {
 
  private:
   void Build(const std::string& title, uint8_t fore, uint8_t back) {
-    static const ControlRow kNone[1] = {};
     const FormLayout layout{"FileOpen", (Screen::kCols - kWidth) / 2, 2, kWidth, kHeight, fore, back, title.c_str(),
-                        FrameStyle::Single, false, false, false, std::span<const ControlRow>(kNone, 0), {}, nullptr};
+                        FrameStyle::Single, false, false, false, {}, {}, nullptr};
     auto form = std::make_unique<Form>(layout);
     form_ = form.get();
     auto add = [&](ControlKind kind, const char* name, int left, int top, int width, int height, uint8_t f,

@@ -44,10 +44,9 @@ std::unique_ptr<Form> BuildMessageBox(const std::string& text, int16_t buttons, 
   const int width = inner + 2;
   const int height = text_rows + 7;
 
-  static const ControlRow kNoControls[1] = {};
   const FormLayout layout{"MsgBox", (Screen::kCols - width) / 2, (Screen::kRows - height) / 2, width, height, kFore,
                       kBack, title.c_str(), FrameStyle::Single, false, false, false,
-                      std::span<const ControlRow>(kNoControls, 0), {}, nullptr};
+                      {}, {}, nullptr};
   auto form = std::make_unique<Form>(layout);
   Form* box = form.get();
 
