@@ -1,0 +1,24 @@
+#pragma once
+// Glyphs, colours and key tests shared by the standard controls.
+#include <cstdint>
+
+#include "toolkit/control.h"
+#include "toolkit/terminal.h"
+
+namespace tk {
+
+inline constexpr uint8_t kDisabledFore = 8;
+inline constexpr uint8_t kAccessKeyFore = 15;
+inline constexpr uint8_t kArrowDown = 0x19;
+inline constexpr uint8_t kArrowUp = 0x18;
+inline constexpr uint8_t kScrollTrack = 0xB0;
+inline constexpr uint8_t kScrollThumb = 0xDB;
+inline constexpr uint8_t kBullet = 0x07;
+inline constexpr int kMaxDropDownRows = 15;
+
+// A key without Alt: Alt+key belongs to the form's access keys.
+inline bool IsMoveKey(const InputEvent& e) { return e.type == InputEvent::Type::Key && !e.alt; }
+
+inline uint8_t ForeFor(const Control& c) { return c.Enabled() ? c.ForeColor() : kDisabledFore; }
+
+}  // namespace tk

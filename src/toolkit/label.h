@@ -1,0 +1,24 @@
+#pragma once
+// A static text: word-wrapped caption, optional frame.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/control.h"
+
+namespace tk {
+
+class Label final : public Control {
+ public:
+  Label(Form& form, const ControlRow& layout);
+  void paint(Screen& screen, int col, int row, bool focused) const override;
+
+ private:
+  FrameStyle frame_;
+};
+
+// Breaks text into lines of at most width cells at blanks; a word longer than
+// the width is cut.
+std::vector<std::string> WrapWords(std::string_view text, int width);
+
+}  // namespace tk
