@@ -1,0 +1,84 @@
+#include "toolkit/terminal_restore.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace tk {
+
+namespace {
+
+struct EmergencyRestore {
+  std::array<char, 512> bytes{};
+  volatile sig_atomic_t length = 0;  // set only once the bytes are in place
+  termios modes{};
+};
+EmergencyRestore g_restore;
+volatile sig_atomic_t g_restore_armed = 0;
+
+void OnFatalSignal(int signal_number) {
+  RestoreTerminalNow();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+[[noreturn]] void OnTerminate() {
+  RestoreTerminalNow();
+  std::abort();
+}
+
+}  // namespace
+
+void WriteAll(int fd, const char* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void ArmTerminalRestore() {
+  ::tcgetattr(STDIN_FILENO, &g_restore.modes);
+  g_restore.length = 0;
+  g_restore_armed = 1;
+}
+
+void SetRestoreBytes(std::string_view bytes) {
+  g_restore.length = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const size_t length = std::min(bytes.size(), g_restore.bytes.size());
+  std::memcpy(g_restore.bytes.data(), bytes.data(), length);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_restore.length = static_cast<sig_atomic_t>(length);
+}
+
+void RestoreTerminalNow() {
+  if (g_restore_armed == 0) return;
+  g_restore_armed = 0;
+  WriteAll(STDOUT_FILENO, g_restore.bytes.data(), static_cast<size_t>(g_restore.length));
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.modes);
+}
+
+void DisarmTerminalRestore() { g_restore_armed = 0; }
+
+RestoreOnFatalSignals::RestoreOnFatalSignals() {
+  struct sigaction action{};
+  action.sa_handler = OnFatalSignal;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &previous_actions_[i]);
+  previous_terminate_ = std::set_terminate(OnTerminate);
+}
+
+RestoreOnFatalSignals::~RestoreOnFatalSignals() {
+  for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_actions_[i], nullptr);
+  std::set_terminate(previous_terminate_);
+}
+
+}  // namespace tk

@@ -1,0 +1,43 @@
+#pragma once
+// Putting the terminal back as it was, also from a signal handler or
+// std::terminate: only async-signal-safe steps there, write(2) of bytes
+// prepared while character mode ran and tcsetattr(3) with the modes saved
+// before it began.
+#include <array>
+#include <csignal>
+#include <cstddef>
+#include <exception>
+#include <string_view>
+
+namespace tk {
+
+// Saves the modes of standard input and arms the restore; until
+// SetRestoreBytes is called, a restore only puts the modes back.
+void ArmTerminalRestore();
+// The bytes a restore writes to standard output first (cut at 512).
+void SetRestoreBytes(std::string_view bytes);
+// Puts the terminal back once; further calls do nothing until armed again.
+void RestoreTerminalNow();
+void DisarmTerminalRestore();
+
+// Writes every byte, going on after interruptions; gives up on an error.
+void WriteAll(int fd, const char* bytes, size_t length);
+
+// While alive, the fatal signals (interrupt, termination, hang-up, quit,
+// abort, segmentation fault) and std::terminate restore the terminal and
+// then take their default action.
+class RestoreOnFatalSignals {
+ public:
+  RestoreOnFatalSignals();
+  ~RestoreOnFatalSignals();
+  RestoreOnFatalSignals(const RestoreOnFatalSignals&) = delete;
+  RestoreOnFatalSignals& operator=(const RestoreOnFatalSignals&) = delete;
+
+  static constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV};
+
+ private:
+  std::array<struct sigaction, kSignals.size()> previous_actions_{};
+  std::terminate_handler previous_terminate_ = nullptr;
+};
+
+}  // namespace tk
