@@ -317,6 +317,10 @@ struct MessageBoxCase {
   int16_t expected;
 };
 
+void PrintTo(const MessageBoxCase& c, std::ostream* os) {
+  *os << (c.buttons == tk::kMsgBoxOk ? "OK" : "Yes/No") << " box answered by " << c.answer_by;
+}
+
 class MessageBoxAnswers : public ::testing::TestWithParam<MessageBoxCase> {};
 
 TEST_P(MessageBoxAnswers, ReturnTheCodeOfTheChosenButton) {
@@ -338,7 +342,14 @@ INSTANTIATE_TEST_SUITE_P(Toolkit, MessageBoxAnswers,
                                            MessageBoxCase{tk::kMsgBoxYesNo, "tab enter", 7},
                                            MessageBoxCase{tk::kMsgBoxYesNo, "y", 6},
                                            MessageBoxCase{tk::kMsgBoxYesNo, "n", 7},
-                                           MessageBoxCase{tk::kMsgBoxYesNo, "escape", 7}));
+                                           MessageBoxCase{tk::kMsgBoxYesNo, "escape", 7}),
+                         [](const auto& info) {
+                           std::string name = std::string(info.param.buttons == tk::kMsgBoxOk ? "Ok" : "YesNo") +
+                                              "_by_" + info.param.answer_by;
+                           for (char& ch : name)
+                             if (ch == ' ') ch = '_';
+                           return name;
+                         });
 
 TEST(MessageBox, IsCentredWithItsTitleOrAnEmptyTitleBarAndItsButtons) {
   tk::ScriptedTerminal t;
