@@ -18,11 +18,24 @@ constexpr std::array<option, 5> kLongOptions{{
     {nullptr, 0, nullptr, 0},
 }};
 
-// The option getopt_long stopped at: a short one by its letter, a long one
-// as it was written.
+// Whether the argument just passed is a long option (perhaps abbreviated)
+// whose letter is the one getopt_long reports.
+bool LongOptionWithLetter(std::string_view argument, int letter) {
+  if (!argument.starts_with("--")) return false;
+  const std::string_view name = argument.substr(2, argument.find('=') - 2);
+  for (const option& o : kLongOptions)
+    if (o.name != nullptr && o.val == letter && std::string_view(o.name).starts_with(name)) return true;
+  return false;
+}
+
+// The option getopt_long stopped at, as it was written. An unknown long
+// option reports no letter and is the argument just passed; a long option
+// with a wrong argument reports its letter; a short one in a cluster such as
+// "-xh" is known by its letter alone.
 std::string OffendingOption(char* argv[]) {
-  if (optopt != 0) return std::string("-") + static_cast<char>(optopt);
-  return argv[optind - 1];
+  const std::string_view passed = argv[optind - 1];
+  if (optopt == 0 || LongOptionWithLetter(passed, optopt)) return std::string(passed);
+  return std::string("-") + static_cast<char>(optopt);
 }
 
 CommandLine Usage(std::string error) {
