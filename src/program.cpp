@@ -17,6 +17,8 @@ int RunCheck(const std::string& league, std::ostream& out, tk::OsFiles& os) {
   tk::FileServices files(os);
   const LeagueSurvey survey = SurveyLeague(files, league);
   PrintSurvey(survey, out);
+  // Output that could not be written (a full disk) must not pass as a sound check.
+  if (!out.flush()) return kExitProblems;
   return survey.sound() ? tk::kExitNormal : kExitProblems;
 }
 
@@ -34,6 +36,10 @@ int RunList(const std::string& league, PoolKind pool, std::ostream& out, std::os
   } catch (const tk::RuntimeError& error) {
     err << "quillmoor: " << error.what() << (error.where().empty() ? "" : ": ") << PrintableText(error.where())
         << '\n';
+    return kExitProblems;
+  }
+  if (!out.flush()) {
+    err << "quillmoor: the list could not be written\n";
     return kExitProblems;
   }
   return tk::kExitNormal;
