@@ -104,13 +104,15 @@ LEAGUE.PYR) and edits its rookies and free agents, one player record at a time.
                           opening window and the file dialog
   -c, --check LEAGUE      load the league without a terminal, print a summary
                           and every problem found; writes nothing
-  -l, --list POOL LEAGUE  print the rookies or free-agents as CSV; writes nothing
+  -l, --list POOL LEAGUE  print the pool (rookies or free-agents) as CSV;
+                          writes nothing
   -h, --help              print this help
   -V, --version           print the version
 
 Keys in the editor:
   Tab, Shift+Tab            next / previous field
-  Alt+letter (Esc, letter)  the button of the highlighted letter: Alt+S save, Alt+X exit
+  Alt+letter (Esc, letter)  the button of the highlighted letter:
+                            Alt+S save, Alt+X exit
   Up, Down, PgUp, PgDn, Home, End, a letter
                             move in a list
   Alt+Down or F4            open the position list
