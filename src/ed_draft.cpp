@@ -4,6 +4,8 @@
 
 #include "beg.h"
 #include "data/league_file.h"
+#include "data/league_open.h"
+#include "data/league_scan.h"
 #include "data/player_file.h"
 #include "players.h"
 #include "plswait.h"
@@ -19,12 +21,6 @@ int16_t TeamCount = 0;
 std::vector<int32_t> TeamOffset;
 
 namespace {
-
-// Record numbers are 16-bit: a larger player file cannot be addressed.
-constexpr int64_t kMaxPlayerRecords = 32767;
-// Team positions are 32-bit byte positions.
-constexpr int64_t kMaxLeagueBytes = INT32_MAX;
-constexpr int64_t kScanPiece = int64_t{1} << 20;
 
 // The dialog's folder, kept from one attempt to the next.
 std::string SelectionDirectory;
@@ -46,26 +42,39 @@ int64_t ProgressStep(int64_t n) { return std::max<int64_t>(1, n / 10); }
 
 int64_t WholePlayerRecords() { return Files().length(kPlayerFile) / kPlayerRecordLength; }
 
-std::string Where(int16_t team, int32_t position) {
-  return "team " + std::to_string(team) + ", record at byte " + std::to_string(position);
+// A league named on the command line, taken as if confirmed in the dialog;
+// after a refusal the dialog starts in its folder.
+bool OpenNamedLeague(const std::string& given, std::string& name) {
+  name = ResolveLeagueName(Files().os(), given);
+  SelectionDirectory = name.substr(0, std::max<size_t>(1, name.rfind('/')));
+  if (!IsLeagueFileName(name)) {
+    tk::Session::Current().MsgBox("Invalid League File");
+    return false;
+  }
+  return OpenLeagueFiles(name);
 }
 
 }  // namespace
 
-int16_t Main() {
+int16_t Main(const std::string& named_league) {
   RookieCount = 0;
   FreeAgentCount = 0;
   SelectionDirectory.clear();
   ResetPlayersModule();
 
   tk::Session& session = tk::Session::Current();
-  session.Show(Beg(), true);
   std::string name;
   int16_t cancel = 0;
-  do {
+  bool opened = false;
+  if (named_league.empty())
+    session.Show(Beg(), true);
+  else
+    opened = OpenNamedLeague(named_league, name);
+  while (!opened) {
     SelectLeagueFile(name, cancel);
     if (cancel != 0) return cancel;
-  } while (!OpenLeagueFiles(name));
+    opened = OpenLeagueFiles(name);
+  }
   LoadTeams();
   RookieCount = FindRookies();
   FreeAgentCount = FindFreeAgents();
@@ -93,48 +102,11 @@ void SelectLeagueFile(std::string& name, int16_t& cancel) {
   cancel = 0;
 }
 
-std::string PlayerFileName(const std::string& league_name) {
-  return league_name.substr(0, league_name.size() - 4) + ".PYR";
-}
-
 bool OpenLeagueFiles(const std::string& name) {
-  tk::Session& session = tk::Session::Current();
-  tk::FileServices& files = Files();
-  const tk::OpenResult league = files.open(kLeagueFile, name, tk::FileAccess::Binary, 0, true);
-  if (!league.ok()) {
-    session.MsgBox(league.message);
-    return false;
-  }
-  if (files.length(kLeagueFile) > kMaxLeagueBytes) {
-    files.close({kLeagueFile});
-    session.MsgBox("The league file " + league.path + " is larger than 2 GiB; it is not a league Quillmoor can read.");
-    return false;
-  }
-  const std::string player_name = PlayerFileName(name);
-  const tk::OpenResult players = files.open(kPlayerFile, player_name, tk::FileAccess::Random, kPlayerRecordLength, false);
-  if (!players.ok()) {
-    files.close({kLeagueFile});
-    if (players.failure == tk::OpenFailure::NotFound)
-      session.MsgBox("The league " + tk::BaseName(name) + " has no player file " + tk::BaseName(player_name) +
-                     " beside it.");
-    else
-      session.MsgBox(players.message);
-    return false;
-  }
-  // A player file that is the league file under another name would have
-  // the league written over when a player is saved.
-  if (files.same_file(kLeagueFile, kPlayerFile)) {
-    files.close({kLeagueFile, kPlayerFile});
-    session.MsgBox("The player file " + players.path + " is the league file " + league.path +
-                   " under another name; Quillmoor will not write to it.");
-    return false;
-  }
-  if (WholePlayerRecords() > kMaxPlayerRecords) {
-    files.close({kLeagueFile, kPlayerFile});
-    session.MsgBox("The player file " + players.path + " holds more than 32,767 players; Quillmoor cannot address it.");
-    return false;
-  }
-  return true;
+  const std::string refusal = OpenLeague(Files(), name, PlayerFileAccess::ReadWrite);
+  if (refusal.empty()) return true;
+  tk::Session::Current().MsgBox(refusal);
+  return false;
 }
 
 void LoadTeams() {
@@ -147,18 +119,7 @@ void LoadTeams() {
   const int64_t unit = std::max<int64_t>(100, (length + INT16_MAX - 1) / INT16_MAX);
   StartPass("Loading Teams", length / unit);
   for (int64_t i = unit; i <= length; i += unit) Gauge().SetValue(static_cast<int16_t>(i / unit));
-  // The league is scanned a piece at a time, so that a large file needs no
-  // buffer of its size. Pieces overlap by three bytes: a tag that spans two
-  // pieces is found once, in the second.
-  std::vector<uint8_t> piece;
-  for (int64_t start = 0; start < length; start += kScanPiece - 3) {
-    piece.assign(static_cast<size_t>(std::min(kScanPiece, length - start)), ' ');
-    Files().get_bytes(kLeagueFile, start + 1, piece);
-    for (const int32_t local : FindTeamRecordStarts(piece)) TeamOffset.push_back(static_cast<int32_t>(start + local));
-    if (start + static_cast<int64_t>(piece.size()) >= length) break;
-  }
-  if (TeamOffset.size() > static_cast<size_t>(INT16_MAX))
-    throw tk::RuntimeError("Overflow", "the league holds more than 32,767 team records");
+  TeamOffset = FindTeamRecords(Files());
   TeamCount = static_cast<int16_t>(TeamOffset.size());
 }
 
@@ -183,17 +144,13 @@ int16_t FindFreeAgents() {
   for (int16_t t = 1; t <= TeamCount; ++t) {
     Gauge().SetValue(t);
     const int32_t position = TeamOffset[static_cast<size_t>(t - 1)];
-    if (position < 1)
-      throw tk::RuntimeError(tk::kBadRecordNumber, Where(t, position) + ": its tag lies in the first 5 bytes of the file");
+    if (TeamRecordBeforeStart(position)) throw tk::RuntimeError(tk::kBadRecordNumber, TeamRecordBeforeStartProblem(t, position));
     ReadTeam(Files(), position);
     for (int slot = 1; slot <= kRosterSlots; ++slot) {
       const int16_t id = Team.PlayerId(slot);
       const int16_t record = SlotRecordNumber(id);
-      if (record < 1 || record > m)
-        throw tk::RuntimeError(tk::kSubscriptOutOfRange, Where(t, position) + ", slot " + std::to_string(slot) +
-                                                             ": player id " + std::to_string(id) +
-                                                             " names no record (valid ids 100 to " +
-                                                             std::to_string(99 + m) + ")");
+      if (!SlotNamesRecord(record, m))
+        throw tk::RuntimeError(tk::kSubscriptOutOfRange, SlotProblem(t, position, slot, id, m));
       on_roster[static_cast<size_t>(record)] = 1;
     }
   }

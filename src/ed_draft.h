@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data/league_open.h"
+
 // The pools, 1-based in the sense that entry k of a pool is element k - 1:
 // player record numbers in ascending order.
 extern std::vector<int16_t> RookieRecs;
@@ -15,13 +17,13 @@ extern int16_t FreeAgentCount;
 extern int16_t TeamCount;
 extern std::vector<int32_t> TeamOffset;  // 1-based byte positions of the team records
 
-int16_t Main();
+// named_league: a league named on the command line, opened without the
+// opening window and the dialog; empty to choose one in the dialog.
+int16_t Main(const std::string& named_league = {});
 void SelectLeagueFile(std::string& name, int16_t& cancel);
 // Opens the league file (reading only) and its player file; false, after
 // telling the user why, when the league cannot be used.
 bool OpenLeagueFiles(const std::string& name);
-// The player file's name for a league file's name.
-std::string PlayerFileName(const std::string& league_name);
 void LoadTeams();
 int16_t FindRookies();
 int16_t FindFreeAgents();

@@ -1,6 +1,7 @@
 #include "number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -43,7 +44,16 @@ int64_t LeadingMagnitude(const std::string& mantissa) {
 
 }  // namespace
 
-std::string NumberText(int32_t value) { return value >= 0 ? " " + std::to_string(value) : std::to_string(value); }
+std::string NumberText(int32_t value) {
+  // The blank, then the sign and digits appended to it: putting the blank
+  // in front of the digits' string draws a false -Wrestrict warning from
+  // GCC 12 in optimised builds.
+  std::array<char, 11> digits{};
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  std::string text(value >= 0 ? 1 : 0, ' ');
+  text.append(digits.data(), written.ptr);
+  return text;
+}
 
 double Val(std::string_view text) {
   Reader in(text);

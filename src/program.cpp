@@ -1,11 +1,46 @@
 #include "program.h"
 
 #include "ed_draft.h"
+#include "league_check.h"
+#include "pool_csv.h"
+#include "printable_text.h"
 #include "toolkit/file_services.h"
 #include "toolkit/session.h"
 
-int RunQuillmoor(tk::Terminal& terminal, tk::OsFiles& os) {
+int RunQuillmoor(tk::Terminal& terminal, tk::OsFiles& os, const std::string& named_league) {
   tk::FileServices files(os);
   tk::Session session(terminal, files);
-  return session.Run([] { Main(); }, "ED_DRAFT");
+  return session.Run([&named_league] { Main(named_league); }, "ED_DRAFT");
+}
+
+int RunCheck(const std::string& league, std::ostream& out, tk::OsFiles& os) {
+  tk::FileServices files(os);
+  const LeagueSurvey survey = SurveyLeague(files, league);
+  PrintSurvey(survey, out);
+  // Output that could not be written (a full disk) must not pass as a sound check.
+  if (!out.flush()) return kExitProblems;
+  return survey.sound() ? tk::kExitNormal : kExitProblems;
+}
+
+int RunList(const std::string& league, PoolKind pool, std::ostream& out, std::ostream& err, tk::OsFiles& os) {
+  tk::FileServices files(os);
+  const LeagueSurvey survey = SurveyLeague(files, league);
+  if (!survey.sound()) {
+    err << "quillmoor: " << PrintableText(survey.league_path) << " does not load:\n";
+    for (const LeagueProblem& problem : survey.problems)
+      err << problem.kind << (problem.where.empty() ? "" : ": ") << PrintableText(problem.where) << '\n';
+    return kExitProblems;
+  }
+  try {
+    WritePoolCsv(files, pool == PoolKind::Rookies ? survey.rookies : survey.free_agents, out);
+  } catch (const tk::RuntimeError& error) {
+    err << "quillmoor: " << error.what() << (error.where().empty() ? "" : ": ") << PrintableText(error.where())
+        << '\n';
+    return kExitProblems;
+  }
+  if (!out.flush()) {
+    err << "quillmoor: the list could not be written\n";
+    return kExitProblems;
+  }
+  return tk::kExitNormal;
 }

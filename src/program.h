@@ -1,6 +1,22 @@
 #pragma once
-// Runs the whole program on a terminal and returns its exit status.
+// Runs the program: the editor on a terminal, or the batch forms that need
+// none.
+#include <ostream>
+#include <string>
+
+#include "command_line.h"
 #include "toolkit/os_files.h"
 #include "toolkit/terminal.h"
 
-int RunQuillmoor(tk::Terminal& terminal, tk::OsFiles& os = tk::SystemFiles());
+// The whole program on a terminal; returns its exit status. named_league:
+// a league to open at once, as if confirmed in the file dialog.
+int RunQuillmoor(tk::Terminal& terminal, tk::OsFiles& os = tk::SystemFiles(), const std::string& named_league = {});
+
+// --check: the survey of the league on out; 0 when it loads in the editor,
+// 1 when it would be refused or end in the error report. Writes nothing.
+int RunCheck(const std::string& league, std::ostream& out, tk::OsFiles& os = tk::SystemFiles());
+
+// --list: the pool as CSV on out, or the league's problems on err (and
+// status 1) when it would not load. Writes nothing.
+int RunList(const std::string& league, PoolKind pool, std::ostream& out, std::ostream& err,
+            tk::OsFiles& os = tk::SystemFiles());

@@ -17,6 +17,7 @@
 
 namespace {
 
+using testing_support::Bounded;
 using testing_support::DismissOpeningWindow;
 using testing_support::EnterInNameBox;
 using testing_support::RunProgramScripted;
@@ -63,7 +64,7 @@ Refusal ExpectRefusal(tk::ScriptedTerminal& term, const std::string& league, std
   EnterInNameBox(term, league);
   Refusal refusal;
   int calls = 0;
-  term.on_script_end([&refusal, &calls, texts](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&refusal, &calls, texts](tk::ScriptedTerminal& t) {
     switch (calls++) {
       case 0:
         refusal.told = std::all_of(texts.begin(), texts.end(), [&t](const std::string& s) { return t.shows(s); });
@@ -77,7 +78,7 @@ Refusal ExpectRefusal(tk::ScriptedTerminal& term, const std::string& league, std
         ADD_FAILURE() << "the program went on past the refused league";
         tk::Session::Current().End(1);
     }
-  });
+  }));
   EXPECT_EQ(RunProgramScripted(term, os).status, 0);
   return refusal;
 }
@@ -117,13 +118,13 @@ TEST_F(LeagueSelection, DialogShowsItsTitleAndTheLeaguesOfTheFolderInCapitalsSor
   ScopedCurrentDir here(dir.path());
   std::vector<std::string> files, dirs;
   std::string name, title_row;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     files = Lines("Files");
     dirs = Lines("Dirs");
     name = NameBox();
     title_row = t.row_text(2);
     t.key(Key::Escape);
-  });
+  }));
   RunProgramScripted(term);
   EXPECT_EQ(files, (std::vector<std::string>{"ALPHA.LGE", "MID.LGE", "ZETA.LGE"}));
   EXPECT_EQ(dirs, (std::vector<std::string>{"..", "Archive/", "seasons/"}));
@@ -143,7 +144,7 @@ TEST_F(LeagueSelection, NameNotEndingInLgeIsRejectedAndTheDialogReopensInTheSame
   std::string second_name;
   bool message_shown = false;
   int step = 0;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     switch (step++) {
       case 0:
         widened = Lines("Files");
@@ -157,7 +158,7 @@ TEST_F(LeagueSelection, NameNotEndingInLgeIsRejectedAndTheDialogReopensInTheSame
         second_name = NameBox();
         t.key(Key::Escape);
     }
-  });
+  }));
   EXPECT_EQ(RunProgramScripted(term).status, 0);
   EXPECT_EQ(widened, (std::vector<std::string>{"LEAGUE.LGE", "LEAGUE.PYR"}));
   EXPECT_TRUE(message_shown);
@@ -177,7 +178,7 @@ TEST_F(LeagueSelection, RejectedFullNameInCapitalsConfirmsTheLeagueWhenEnteredAg
   EnterInNameBox(term, "LEAGUE1.TXT");
   term.key(Key::Enter);  // the message box
   bool in_editor = false;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     if (Dialog()) {
       // The name box holds ".../GAMES.V2/LEAGUE1.TXT": point it at the league.
       std::string full = NameBox();
@@ -186,7 +187,7 @@ TEST_F(LeagueSelection, RejectedFullNameInCapitalsConfirmsTheLeagueWhenEnteredAg
     }
     in_editor = tk::Session::Current().Find("Players") != nullptr;
     t.alt('x');
-  });
+  }));
   EXPECT_EQ(RunProgramScripted(term).status, 0);
   EXPECT_TRUE(in_editor);
 }
@@ -202,7 +203,7 @@ TEST_F(LeagueSelection, LowerCaseFilesOnDiskAreFoundByTheirCapitalNames) {
   const auto before = SnapshotTree(dir.path());
   ScopedCurrentDir here(dir.path() / "GAMES.V2");
   std::vector<std::string> files;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     if (Dialog()) {
       files = Lines("Files");
       t.double_click(kFileListCol + 2, kFirstFileRow);
@@ -211,7 +212,7 @@ TEST_F(LeagueSelection, LowerCaseFilesOnDiskAreFoundByTheirCapitalNames) {
     EXPECT_NE(tk::Session::Current().Find("Players"), nullptr);
     EXPECT_EQ(tk::Session::Current().files().path(2), (dir / "GAMES.V2" / "league1.pyr").string());
     t.alt('x');
-  });
+  }));
   EXPECT_EQ(RunProgramScripted(term).status, 0);
   EXPECT_EQ(files, (std::vector<std::string>{"LEAGUE1.LGE"}));
   EXPECT_EQ(SnapshotTree(dir.path()), before);
@@ -225,11 +226,11 @@ TEST_F(LeagueSelection, PatternTypedIntoTheNameBoxFiltersTheList) {
   EnterInNameBox(term, "a?.lge");
   std::vector<std::string> files;
   std::string name;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     files = Lines("Files");
     name = NameBox();
     t.key(Key::Escape);
-  });
+  }));
   RunProgramScripted(term);
   EXPECT_EQ(files, (std::vector<std::string>{"A1.LGE"}));
   EXPECT_EQ(name, "A?.LGE");
@@ -242,7 +243,7 @@ TEST_F(LeagueSelection, FoldersAreEnteredByNameByPathByDoubleClickAndByEnter) {
   ScopedCurrentDir here(dir.path());
   std::vector<std::vector<std::string>> seen;
   int step = 0;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     seen.push_back(Lines("Files"));
     switch (step++) {
       case 0: EnterInNameBox(t, (dir / "one" / "two").string()); break;   // absolute
@@ -251,7 +252,7 @@ TEST_F(LeagueSelection, FoldersAreEnteredByNameByPathByDoubleClickAndByEnter) {
       case 3: t.click(20, 5).key(Key::Tab).key(Key::Tab).key(Key::Home).key(Key::Enter); break;  // ".." by keys
       default: t.key(Key::Escape);
     }
-  });
+  }));
   RunProgramScripted(term);
   const std::vector<std::vector<std::string>> expected{{}, {"DEEP.LGE"}, {"MID.LGE"}, {"DEEP.LGE"}, {"MID.LGE"}};
   EXPECT_EQ(seen, expected);
@@ -262,10 +263,10 @@ TEST_F(LeagueSelection, UnknownNameIsAnsweredInTheDialogWhichStays) {
   ScopedCurrentDir here(dir.path());
   EnterInNameBox(term, "ghost.lge");
   std::string status;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     status = Status();
     t.key(Key::Escape);
-  });
+  }));
   RunProgramScripted(term);
   EXPECT_NE(status.find("ghost.lge"), std::string::npos);
   EXPECT_GE(term.beeps(), 1);
@@ -277,7 +278,7 @@ TEST_F(LeagueSelection, SelectingAFileFillsTheNameBoxAndOkConfirms) {
   ScopedCurrentDir here(dir.path());
   term.click(kFileListCol + 1, kFirstFileRow);
   std::string name;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     if (Dialog()) {
       name = NameBox();
       t.click(kOkCol, kOkRow);
@@ -285,7 +286,7 @@ TEST_F(LeagueSelection, SelectingAFileFillsTheNameBoxAndOkConfirms) {
     }
     EXPECT_NE(tk::Session::Current().Find("Players"), nullptr);
     t.alt('x');
-  });
+  }));
   EXPECT_EQ(RunProgramScripted(term).status, 0);
   EXPECT_EQ(name, "ONE.LGE");
 }
@@ -298,7 +299,7 @@ TEST_F(LeagueSelection, UnreadableFolderIsReportedInTheDialogWhichStaysUsable) {
   std::string status;
   std::vector<std::string> files;
   int step = 0;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     switch (step++) {
       case 0:
         // The listing of "locked" is refused.
@@ -314,7 +315,7 @@ TEST_F(LeagueSelection, UnreadableFolderIsReportedInTheDialogWhichStaysUsable) {
         EXPECT_NE(tk::Session::Current().Find("Players"), nullptr);
         t.alt('x');
     }
-  });
+  }));
   EXPECT_EQ(RunProgramScripted(term, os).status, 0);
   EXPECT_NE(status.find("Cannot read"), std::string::npos) << status;
   EXPECT_NE(status.find("locked"), std::string::npos) << status;
@@ -344,12 +345,12 @@ TEST_F(LeagueSelection, NameTypedAtOnceReplacesThePatternShownInTheNameBox) {
   ScopedCurrentDir here(dir.path());
   int step = 0;
   term.type("first.lge").key(Key::Enter);
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     if (step++ == 0) {
       EXPECT_NE(tk::Session::Current().Find("Players"), nullptr);
       t.alt('x');
     }
-  });
+  }));
   EXPECT_EQ(RunProgramScripted(term).status, 0);
   EXPECT_EQ(step, 1);
 }
@@ -358,14 +359,14 @@ TEST_F(LeagueSelection, MovingTheCaretKeepsTheTextAndBackspaceClearsTheMarkedTex
   ScopedCurrentDir here(dir.path());
   std::vector<std::string> names;
   int step = 0;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     names.push_back(NameBox());
     switch (step++) {
       case 0: t.key(Key::Home).type("x"); break;
       case 1: t.key(Key::Tab).key(Key::BackTab).key(Key::Backspace); break;
       default: t.key(Key::Escape);
     }
-  });
+  }));
   RunProgramScripted(term);
   EXPECT_EQ(names, (std::vector<std::string>{"*.LGE", "x*.LGE", ""}));
 }
@@ -374,10 +375,10 @@ TEST_F(LeagueSelection, HiddenFoldersAreListedAfterTheOthers) {
   for (const char* name : {".wine", "beta", ".config", "Alpha"}) std::filesystem::create_directory(dir / name);
   ScopedCurrentDir here(dir.path());
   std::vector<std::string> dirs;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     dirs = Lines("Dirs");
     t.key(Key::Escape);
-  });
+  }));
   RunProgramScripted(term);
   EXPECT_EQ(dirs, (std::vector<std::string>{"..", "Alpha/", "beta/", ".config/", ".wine/"}));
 }
@@ -389,7 +390,7 @@ TEST_F(LeagueSelection, FolderWithMoreFilesThanAListHoldsStaysUsable) {
   int16_t listed = 0;
   std::string status;
   int step = 0;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     switch (step++) {
       case 0:
         listed = Dialog()->get<tk::ListBox>("Files").ListCount();
@@ -398,7 +399,7 @@ TEST_F(LeagueSelection, FolderWithMoreFilesThanAListHoldsStaysUsable) {
         break;
       default: t.key(Key::Escape);
     }
-  });
+  }));
   EXPECT_EQ(RunProgramScripted(term).status, 0);
   EXPECT_EQ(listed, 32767);
   EXPECT_NE(status.find("too many"), std::string::npos) << status;

@@ -238,6 +238,8 @@ struct MalformedCase {
   std::string where;
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.what; }
+
 class MalformedLeague : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedLeague, EndsThroughTheErrorReportAndChangesNoByte) {

@@ -17,6 +17,7 @@
 namespace {
 
 using namespace players_test;
+using testing_support::Bounded;
 using testing_support::OpenLeague;
 using testing_support::PlayerRecordBytes;
 using testing_support::PlayerFields;
@@ -53,10 +54,10 @@ class Editor : public ::testing::Test {
   // and the program is left with Alt+X after the last.
   int Run(std::vector<std::function<void(tk::ScriptedTerminal&)>> steps, tk::OsFiles& os = tk::SystemFiles()) {
     size_t next = 0;
-    term.on_script_end([&](tk::ScriptedTerminal& t) {
+    term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
       while (next < steps.size() && t.pending() == 0) steps[next++](t);
       if (t.pending() == 0) t.alt('x');
-    });
+    }));
     const auto outcome = RunProgramScripted(term, os);
     EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
     return outcome.status;
@@ -89,7 +90,7 @@ TEST_F(Editor, DigitFilterTable) {
     std::string text;
     int beeps_before = 0;
     int step = 0;
-    t.on_script_end([&](tk::ScriptedTerminal& s) {
+    t.on_script_end(Bounded([&](tk::ScriptedTerminal& s) {
       if (step++ == 0) {
         Box(5).SetText(c.start);
         ClickBox(s, 5);
@@ -102,7 +103,7 @@ TEST_F(Editor, DigitFilterTable) {
         text = Box(5).Text();
         s.alt('x');
       }
-    });
+    }));
     RunProgramScripted(t);
     EXPECT_EQ(text, c.expected) << "'" << c.start << "' + '" << c.typed << "'";
     EXPECT_EQ(t.beeps() - beeps_before, c.beeps) << "'" << c.start << "' + '" << c.typed << "'";
@@ -142,7 +143,7 @@ TEST_F(Editor, LeavingABoxClampsAboveOneHundredAndUpdatesTheTotal) {
     OpenLeague(t, "LEAGUE.LGE");
     std::string text, total, total_while_focused, expected_while_focused;
     int step = 0;
-    t.on_script_end([&](tk::ScriptedTerminal& s) {
+    t.on_script_end(Bounded([&](tk::ScriptedTerminal& s) {
       switch (step++) {
         case 0:
           Box(1).SetText(c.set);
@@ -161,7 +162,7 @@ TEST_F(Editor, LeavingABoxClampsAboveOneHundredAndUpdatesTheTotal) {
           total = Total(0);
           s.alt('x');
       }
-    });
+    }));
     RunProgramScripted(t);
     EXPECT_EQ(text, c.after) << c.set << "+" << c.typed;
     EXPECT_EQ(total, c.total) << c.set << "+" << c.typed;

@@ -14,6 +14,7 @@
 namespace {
 
 using namespace players_test;
+using testing_support::Bounded;
 using testing_support::OpenLeague;
 using testing_support::PlayerFields;
 using testing_support::RunProgramScripted;
@@ -134,12 +135,12 @@ TEST_F(PlayersWindow, TabVisitsTheControlsInTabOrder) {
   ScopedCurrentDir here(league.dir.path());
   OpenLeague(term, "LEAGUE.LGE");
   std::vector<std::string> visited;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     const tk::Control* c = Players().focused();
     visited.push_back(c->name() + (c->index() >= 0 ? "(" + std::to_string(c->index()) + ")" : ""));
     if (visited.size() < 26) t.key(Key::Tab);
     else t.alt('x');
-  });
+  }));
   EXPECT_EQ(RunProgramScripted(term).status, 0);
   std::vector<std::string> expected{"List1", "Text1(0)", "Text1(1)", "Combo1"};
   for (int i = 0; i <= 16; ++i) expected.push_back("Text3(" + std::to_string(i) + ")");
@@ -155,10 +156,10 @@ TEST_F(PlayersWindow, ShowsTheFirstRookieLoaded) {
   ScopedCurrentDir here(league.dir.path());
   OpenLeague(term, "LEAGUE.LGE");
   tk::Screen screen;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     screen = t.screen();
     t.alt('x');
-  });
+  }));
   EXPECT_EQ(RunProgramScripted(term).status, 0);
   term.screens();
   auto text = [&](int col, int row, int width) {
@@ -202,13 +203,13 @@ TEST_F(PlayersWindow, FrameRowsOfTheTwoNameBoxesMeetOnRowTwo) {
   LeagueOnDisk league({Rookie("Al", "Abel")});
   ScopedCurrentDir here(league.dir.path());
   OpenLeague(term, "LEAGUE.LGE");
-  term.on_script_end([](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([](tk::ScriptedTerminal& t) {
     const tk::Screen& s = t.screen();
     EXPECT_EQ(s.at(37, 1).ch, 0xDA);  // Text1(0) top
     EXPECT_EQ(s.at(37, 3).ch, 0xDA);  // Text1(1) top over Text1(0) bottom
     EXPECT_EQ(s.at(37, 5).ch, 0xC0);  // Text1(1) bottom
     t.alt('x');
-  });
+  }));
   EXPECT_EQ(RunProgramScripted(term).status, 0);
 }
 

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/program_script.h"
 #include "support/scripted_run.h"
 #include "toolkit/session.h"
 
 namespace {
 
+using testing_support::Bounded;
 using testing_support::RunScripted;
 using tk::ControlKind;
 using tk::Key;
@@ -278,7 +280,7 @@ TEST_F(ToolkitForms, GaugeRefusesValuesOutsideItsRangeAndWarnsOfAnInvertedRange)
   std::vector<std::string> errors;
   std::vector<int16_t> values;
   bool box_shown = false;
-  term.on_script_end([&](tk::ScriptedTerminal& t) {
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
     if (t.shows("Min can't be greater than Max")) {
       box_shown = t.shows("MhGauge Error!");
       t.key(Key::Enter);
@@ -304,7 +306,7 @@ TEST_F(ToolkitForms, GaugeRefusesValuesOutsideItsRangeAndWarnsOfAnInvertedRange)
       errors.emplace_back(e.what());
     }
     values.push_back(gauge.Max());
-  });
+  }));
   RunScripted(term, ShowProbe);
   EXPECT_EQ(values, (std::vector<int16_t>{40, 30, 30, 30}));
   EXPECT_EQ(errors, (std::vector<std::string>{"Invalid property value", "Invalid property value"}));
@@ -316,6 +318,10 @@ struct MessageBoxCase {
   std::string answer_by;
   int16_t expected;
 };
+
+void PrintTo(const MessageBoxCase& c, std::ostream* os) {
+  *os << (c.buttons == tk::kMsgBoxOk ? "OK" : "Yes/No") << " box answered by " << c.answer_by;
+}
 
 class MessageBoxAnswers : public ::testing::TestWithParam<MessageBoxCase> {};
 
@@ -338,11 +344,18 @@ INSTANTIATE_TEST_SUITE_P(Toolkit, MessageBoxAnswers,
                                            MessageBoxCase{tk::kMsgBoxYesNo, "tab enter", 7},
                                            MessageBoxCase{tk::kMsgBoxYesNo, "y", 6},
                                            MessageBoxCase{tk::kMsgBoxYesNo, "n", 7},
-                                           MessageBoxCase{tk::kMsgBoxYesNo, "escape", 7}));
+                                           MessageBoxCase{tk::kMsgBoxYesNo, "escape", 7}),
+                         [](const auto& info) {
+                           std::string name = std::string(info.param.buttons == tk::kMsgBoxOk ? "Ok" : "YesNo") +
+                                              "_by_" + info.param.answer_by;
+                           for (char& ch : name)
+                             if (ch == ' ') ch = '_';
+                           return name;
+                         });
 
 TEST(MessageBox, IsCentredWithItsTitleOrAnEmptyTitleBarAndItsButtons) {
   tk::ScriptedTerminal t;
-  t.on_script_end([](tk::ScriptedTerminal& s) {
+  t.on_script_end(Bounded([](tk::ScriptedTerminal& s) {
     EXPECT_TRUE(s.shows("Invalid League File"));
     EXPECT_TRUE(s.shows("OK"));
     // No title: the top frame row is an unbroken line.
@@ -356,7 +369,7 @@ TEST(MessageBox, IsCentredWithItsTitleOrAnEmptyTitleBarAndItsButtons) {
     ASSERT_NE(right, std::string::npos);
     EXPECT_EQ(frame_row.substr(left, right - left).find(' '), std::string::npos) << frame_row;
     s.key(Key::Enter);
-  });
+  }));
   const auto outcome = RunScripted(t, [] { tk::Session::Current().MsgBox("Invalid League File"); });
   EXPECT_EQ(outcome.status, 0);
   // Centred: as many blank columns left of the box as right of it.
@@ -371,13 +384,13 @@ TEST(MessageBox, TooLongATextIsCutSoTheBoxAndItsButtonFitTheScreen) {
   tk::ScriptedTerminal t;
   const std::string path = "Not a regular file: /" + std::string(3000, 'd') + "/LEAGUE.PYR";
   bool button_shown = false, frame_closed = false, cut = false;
-  t.on_script_end([&](tk::ScriptedTerminal& s) {
+  t.on_script_end(Bounded([&](tk::ScriptedTerminal& s) {
     button_shown = s.shows("OK");
     cut = s.shows("ddd...");
     for (int row = 0; row < tk::Screen::kRows; ++row)
       frame_closed = frame_closed || s.row_text(row).find("└") != std::string::npos;
     s.key(Key::Enter);
-  });
+  }));
   EXPECT_EQ(RunScripted(t, [&] { tk::Session::Current().MsgBox(path); }).status, 0);
   EXPECT_TRUE(button_shown);
   EXPECT_TRUE(frame_closed);
@@ -423,7 +436,7 @@ TEST(ProgramEnd, InterruptEndsWithStatus130) {
 TEST(RefusedInput, CharacterWithoutACodePageByteBeeps) {
   tk::ScriptedTerminal t;
   t.type("€");
-  t.on_script_end([](tk::ScriptedTerminal& s) { s.key(Key::Enter); });
+  t.on_script_end(Bounded([](tk::ScriptedTerminal& s) { s.key(Key::Enter); }));
   RunScripted(t, [] { tk::Session::Current().MsgBox("x"); });
   EXPECT_EQ(t.beeps(), 1);
 }

@@ -1,5 +1,11 @@
 #include "support/program_script.h"
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "toolkit/session.h"
+
 namespace testing_support {
 
 void DismissOpeningWindow(tk::ScriptedTerminal& term) { term.key(tk::Key::Enter); }
@@ -13,6 +19,17 @@ void EnterInNameBox(tk::ScriptedTerminal& term, const std::string& text) {
 void OpenLeague(tk::ScriptedTerminal& term, const std::string& league_name) {
   DismissOpeningWindow(term);
   EnterInNameBox(term, league_name);
+}
+
+std::function<void(tk::ScriptedTerminal&)> Bounded(std::function<void(tk::ScriptedTerminal&)> step, int limit) {
+  auto calls = std::make_shared<int>(0);
+  return [step = std::move(step), limit, calls](tk::ScriptedTerminal& term) {
+    if (++*calls > limit) {
+      ADD_FAILURE() << "the script ran out " << *calls << " times: the program did not go where the test led it";
+      tk::Session::Current().End(1);
+    }
+    step(term);
+  };
 }
 
 }  // namespace testing_support

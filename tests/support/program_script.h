@@ -1,5 +1,6 @@
 #pragma once
 // Script steps that drive the whole program through its first windows.
+#include <functional>
 #include <string>
 
 #include "toolkit/scripted_terminal.h"
@@ -14,5 +15,11 @@ void EnterInNameBox(tk::ScriptedTerminal& term, const std::string& text);
 // Both: the program opens the league of that name (relative to the folder
 // the dialog starts in) and goes on to load it.
 void OpenLeague(tk::ScriptedTerminal& term, const std::string& league_name);
+
+// A script callback that may run limit times. Once more, the test fails and
+// the program is ended: a fault that keeps a window up then fails the test
+// instead of hanging it until the time-out.
+std::function<void(tk::ScriptedTerminal&)> Bounded(std::function<void(tk::ScriptedTerminal&)> step,
+                                                   int limit = 100);
 
 }  // namespace testing_support

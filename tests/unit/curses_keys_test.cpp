@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "toolkit/curses_keys.h"
 
@@ -68,7 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         // and a character whose number is also a function-key code.
         Case{'a', false, std::nullopt}, Case{0x03, false, std::nullopt}, Case{0x01, false, std::nullopt},
         Case{KEY_F(13), true, std::nullopt}, Case{KEY_B2, true, std::nullopt},
-        Case{KEY_UP, false, std::nullopt}, Case{'\r', true, std::nullopt}));
+        Case{KEY_UP, false, std::nullopt}, Case{'\r', true, std::nullopt}),
+    [](const auto& info) {
+      return (info.param.function_key ? "function_key_" : "character_") + std::to_string(info.param.code);
+    });
 
 struct SequenceCase {
   const char* after_escape;
@@ -76,6 +82,22 @@ struct SequenceCase {
 };
 
 void PrintTo(const SequenceCase& c, std::ostream* os) { *os << "ESC " << c.after_escape; }
+
+// A test name for a sequence: its letters and digits, with the punctuation
+// spelt out ("[1;3B" is ESC_CSI1_3B).
+std::string SequenceName(std::string_view after_escape) {
+  std::string name = "ESC_";
+  for (const char c : after_escape) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    else if (c == '[') name += "CSI";
+    else if (c == ';') name += "_";
+    else if (c == '~') name += "tilde";
+    else if (c == '?') name += "Q";
+    else if (c == '<') name += "LT";
+    else name += "_";
+  }
+  return name;
+}
 
 class EscapeSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 
@@ -112,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"[2;3A", std::nullopt}, SequenceCase{"[1A", std::nullopt},
         SequenceCase{"[1;2;3~", std::nullopt}, SequenceCase{"[;~", std::nullopt},
         SequenceCase{"[?25h", std::nullopt}, SequenceCase{"[<0;5;5M", std::nullopt},
-        SequenceCase{"O1A", std::nullopt}, SequenceCase{"[", std::nullopt}, SequenceCase{"xA", std::nullopt}));
+        SequenceCase{"O1A", std::nullopt}, SequenceCase{"[", std::nullopt}, SequenceCase{"xA", std::nullopt}),
+    [](const auto& info) { return SequenceName(info.param.after_escape); });
 
 TEST(CursesExtendedKeysTest, NamesCoverTheModifiedCursorKeys) {
   const auto names = tk::ExtendedKeyNames();

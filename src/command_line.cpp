@@ -1,0 +1,130 @@
+#include "command_line.h"
+
+#include <getopt.h>
+
+#include <array>
+#include <string_view>
+
+#include "printable_text.h"
+
+namespace {
+
+constexpr char kShortOptions[] = ":hVcl:";
+constexpr std::array<option, 5> kLongOptions{{
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"check", no_argument, nullptr, 'c'},
+    {"list", required_argument, nullptr, 'l'},
+    {nullptr, 0, nullptr, 0},
+}};
+
+// Whether the argument just passed is a long option (perhaps abbreviated)
+// whose letter is the one getopt_long reports.
+bool LongOptionWithLetter(std::string_view argument, int letter) {
+  if (!argument.starts_with("--")) return false;
+  const std::string_view name = argument.substr(2, argument.find('=') - 2);
+  for (const option& o : kLongOptions)
+    if (o.name != nullptr && o.val == letter && std::string_view(o.name).starts_with(name)) return true;
+  return false;
+}
+
+// The option getopt_long stopped at, as it was written. An unknown long
+// option reports no letter and is the argument just passed; a long option
+// with a wrong argument reports its letter; a short one in a cluster such as
+// "-xh" is known by its letter alone.
+std::string OffendingOption(char* argv[]) {
+  const std::string_view passed = argv[optind - 1];
+  if (optopt == 0 || LongOptionWithLetter(passed, optopt)) return std::string(passed);
+  return std::string("-") + static_cast<char>(optopt);
+}
+
+CommandLine Usage(std::string error) {
+  CommandLine line;
+  line.action = Action::UsageError;
+  line.error = PrintableText(error);
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, char* argv[]) {
+  CommandLine line;
+  bool help = false, version = false, check = false, list = false;
+  optind = 0;  // a full restart of getopt's scan, so it can be run again
+  opterr = 0;  // the messages are this program's own
+  for (;;) {
+    optopt = 0;
+    const int option = getopt_long(argc, argv, kShortOptions, kLongOptions.data(), nullptr);
+    if (option == -1) break;
+    switch (option) {
+      case 'h': help = true; break;
+      case 'V': version = true; break;
+      case 'c': check = true; break;
+      case 'l': {
+        list = true;
+        const std::string_view pool = optarg;
+        if (pool == "rookies")
+          line.pool = PoolKind::Rookies;
+        else if (pool == "free-agents")
+          line.pool = PoolKind::FreeAgents;
+        else
+          return Usage("--list takes rookies or free-agents, not '" + std::string(pool) + "'");
+        break;
+      }
+      case ':': return Usage("option '" + OffendingOption(argv) + "' needs rookies or free-agents");
+      default: return Usage("unknown option '" + OffendingOption(argv) + "'");
+    }
+  }
+  if (optind < argc) line.league = argv[optind++];
+  if (optind < argc) return Usage("a second league name '" + std::string(argv[optind]) + "'");
+
+  if (help) {
+    line.action = Action::Help;
+  } else if (version) {
+    line.action = Action::Version;
+  } else if (check && list) {
+    return Usage("--check and --list cannot be used together");
+  } else if (check || list) {
+    if (line.league.empty()) return Usage(std::string(check ? "--check" : "--list") + " needs a LEAGUE");
+    line.action = check ? Action::Check : Action::List;
+  }
+  return line;
+}
+
+std::string UsageLine() {
+  return "usage: quillmoor [LEAGUE] | --check LEAGUE | --list rookies|free-agents LEAGUE | --help | --version";
+}
+
+std::string HelpText() {
+  return UsageLine() + "\n\n" +
+         R"(Quillmoor opens a league of the football-management game (LEAGUE.LGE and its
+LEAGUE.PYR) and edits its rookies and free agents, one player record at a time.
+
+  LEAGUE                  open this league file in the editor, without the
+                          opening window and the file dialog
+  -c, --check LEAGUE      load the league without a terminal, print a summary
+                          and every problem found; writes nothing
+  -l, --list POOL LEAGUE  print the pool (rookies or free-agents) as CSV;
+                          writes nothing
+  -h, --help              print this help
+  -V, --version           print the version
+
+Keys in the editor:
+  Tab, Shift+Tab            next / previous field
+  Alt+letter (Esc, letter)  the button of the highlighted letter:
+                            Alt+S save, Alt+X exit
+  Up, Down, PgUp, PgDn, Home, End, a letter
+                            move in a list
+  Alt+Down or F4            open the position list
+  Enter                     act on the focused button; in the file dialog, open
+  Esc                       cancel a dialog
+  Ctrl+C                    leave at once, writing nothing
+
+Exit status:
+  0    normal end; --check: the league loads in the editor
+  1    --check, --list: the league would be refused or end in the error report
+  2    wrong arguments
+  130  interrupted (Ctrl+C, a signal, the terminal gone)
+  255  the error report ended the program
+)";
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The program's arguments: what the user asked for, read with getopt_long
+// (options before or after the league's name, "--" ends the options).
+#include <string>
+
+enum class Action { Edit, Help, Version, Check, List, UsageError };
+enum class PoolKind { Rookies, FreeAgents };
+
+struct CommandLine {
+  Action action = Action::Edit;
+  std::string league;                 // the league named, empty when none
+  PoolKind pool = PoolKind::Rookies;  // for List
+  std::string error;                  // for UsageError: what was wrong, naming the argument
+};
+
+CommandLine ParseCommandLine(int argc, char* argv[]);
+
+// One line: the forms of the command.
+std::string UsageLine();
+// Usage, what the program does, its keys and its exit statuses.
+std::string HelpText();
+
+// Exit statuses of the command line forms.
+inline constexpr int kExitProblems = 1;    // --check or --list found the league unusable
+inline constexpr int kExitUsage = 2;       // the arguments were wrong

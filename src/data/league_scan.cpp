@@ -1,0 +1,46 @@
+#include "data/league_scan.h"
+
+#include <algorithm>
+
+#include "data/league_file.h"
+#include "toolkit/runtime_error.h"
+
+namespace {
+
+constexpr int64_t kScanPiece = int64_t{1} << 20;
+
+std::string Where(int16_t team, int32_t position) {
+  return "team " + std::to_string(team) + ", record at byte " + std::to_string(position);
+}
+
+}  // namespace
+
+std::vector<int32_t> FindTeamRecords(tk::FileServices& files) {
+  const int64_t length = files.length(kLeagueFile);
+  std::vector<int32_t> positions;
+  // Pieces overlap by three bytes: a tag that spans two pieces is found
+  // once, in the second.
+  std::vector<uint8_t> piece;
+  for (int64_t start = 0; start < length; start += kScanPiece - 3) {
+    piece.assign(static_cast<size_t>(std::min(kScanPiece, length - start)), ' ');
+    files.get_bytes(kLeagueFile, start + 1, piece);
+    for (const int32_t local : FindTeamRecordStarts(piece)) positions.push_back(static_cast<int32_t>(start + local));
+    if (start + static_cast<int64_t>(piece.size()) >= length) break;
+  }
+  if (positions.size() > static_cast<size_t>(INT16_MAX))
+    throw tk::RuntimeError("Overflow", "the league holds more than 32,767 team records");
+  return positions;
+}
+
+bool TeamRecordBeforeStart(int32_t position) { return position < 1; }
+
+std::string TeamRecordBeforeStartProblem(int16_t team, int32_t position) {
+  return Where(team, position) + ": its tag lies in the first 5 bytes of the file";
+}
+
+bool SlotNamesRecord(int16_t record, int64_t records) { return record >= 1 && record <= records; }
+
+std::string SlotProblem(int16_t team, int32_t position, int slot, int16_t id, int64_t records) {
+  return Where(team, position) + ", slot " + std::to_string(slot) + ": player id " + std::to_string(id) +
+         " names no record (valid ids 100 to " + std::to_string(99 + records) + ")";
+}

@@ -1,0 +1,114 @@
+// The command line forms of the real binary, run without a terminal: exit
+// status and exactly what goes to standard output and standard error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/league_fixture.h"
+#include "support/subprocess.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::LeagueBytes;
+using testing_support::PlayerFileBytes;
+using testing_support::PlayerFields;
+using testing_support::RunProcess;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+
+const std::string kUsage =
+    "usage: quillmoor [LEAGUE] | --check LEAGUE | --list rookies|free-agents LEAGUE | --help | --version\n";
+
+std::string UsageError(const std::string& line) { return "quillmoor: " + line + "\n" + kUsage; }
+
+// How a stream must look: exactly this text, or beginning with it.
+struct Expected {
+  std::string text;
+  bool whole = true;
+};
+Expected Exactly(std::string text) { return {std::move(text), true}; }
+Expected StartsWith(std::string text) { return {std::move(text), false}; }
+Expected Nothing() { return {"", true}; }
+
+struct ArgumentCase {
+  std::vector<std::string> args;
+  int status;
+  Expected out;
+  Expected err;
+};
+
+void ExpectStream(const std::string& what, const std::string& got, const Expected& expected,
+                  const std::string& args) {
+  if (expected.whole)
+    EXPECT_EQ(got, expected.text) << what << " of: quillmoor" << args;
+  else
+    EXPECT_EQ(got.substr(0, expected.text.size()), expected.text) << what << " of: quillmoor" << args;
+}
+
+TEST(CommandLine, EachFormHasItsStatusAndOutput) {
+  TempDir dir;
+  // A sound league of two players, one a rookie.
+  std::vector<PlayerFields> players(2);
+  players[1].years = 0;
+  WriteFileBytes(dir / "L.LGE", LeagueBytes(200, {}));
+  WriteFileBytes(dir / "L.PYR", PlayerFileBytes(players));
+  WriteFileBytes(dir / "-odd.LGE", LeagueBytes(200, {}));
+  WriteFileBytes(dir / "-odd.PYR", PlayerFileBytes(players));
+  const std::string check_of_l = "league file: " + (dir / "L.LGE").string() + "\n";
+  const std::string csv_header = "record,last name,first name,position,years,actual AC,";
+
+  const std::vector<ArgumentCase> cases{
+      {{"--help"}, 0, StartsWith(kUsage + "\nQuillmoor opens a league"), Nothing()},
+      {{"-h"}, 0, StartsWith(kUsage), Nothing()},
+      {{"L.LGE", "--help"}, 0, StartsWith(kUsage), Nothing()},
+      {{"--version"}, 0, Exactly("quillmoor " QUILLMOOR_VERSION "\n"), Nothing()},
+      {{"-V"}, 0, Exactly("quillmoor " QUILLMOOR_VERSION "\n"), Nothing()},
+      {{"--bogus"}, 2, Nothing(), Exactly(UsageError("unknown option '--bogus'"))},
+      {{"-x", "L.LGE"}, 2, Nothing(), Exactly(UsageError("unknown option '-x'"))},
+      {{"--help=yes"}, 2, Nothing(), Exactly(UsageError("unknown option '--help=yes'"))},
+      {{"A.LGE", "B.LGE"}, 2, Nothing(), Exactly(UsageError("a second league name 'B.LGE'"))},
+      {{"--check"}, 2, Nothing(), Exactly(UsageError("--check needs a LEAGUE"))},
+      {{"--list"}, 2, Nothing(), Exactly(UsageError("option '--list' needs rookies or free-agents"))},
+      {{"--list", "teams", "L.LGE"}, 2, Nothing(),
+       Exactly(UsageError("--list takes rookies or free-agents, not 'teams'"))},
+      {{"--list", "rookies"}, 2, Nothing(), Exactly(UsageError("--list needs a LEAGUE"))},
+      {{"--check", "--list", "rookies", "L.LGE"}, 2, Nothing(),
+       Exactly(UsageError("--check and --list cannot be used together"))},
+      // Control characters in an argument never reach the terminal as such.
+      {{"--\x1b[2J"}, 2, Nothing(), Exactly(UsageError("unknown option '--\u2190[2J'"))},
+      {{"--check", "L.LGE"}, 0, StartsWith(check_of_l), Nothing()},
+      {{"L.LGE", "--check"}, 0, StartsWith(check_of_l), Nothing()},
+      {{"-c", "l.lge"}, 0, StartsWith(check_of_l), Nothing()},
+      {{"--check", "--", "-odd.LGE"}, 0, StartsWith("league file: " + (dir / "-odd.LGE").string() + "\n"),
+       Nothing()},
+      {{"--list", "rookies", "L.LGE"}, 0, StartsWith(csv_header), Nothing()},
+      {{"L.LGE", "-l", "free-agents"}, 0, StartsWith(csv_header), Nothing()},
+      // The editor needs a terminal; without one it says so.
+      {{}, 1, Nothing(), Exactly("Quillmoor needs a terminal\n")},
+      {{"L.LGE"}, 1, Nothing(), Exactly("Quillmoor needs a terminal\n")},
+  };
+  for (const ArgumentCase& c : cases) {
+    std::vector<std::string> argv{QUILLMOOR_BINARY};
+    std::string shown;
+    for (const std::string& arg : c.args) {
+      argv.push_back(arg);
+      shown += " " + arg;
+    }
+    const auto result = RunProcess(argv, dir.path());
+    EXPECT_EQ(result.status, c.status) << "quillmoor" << shown;
+    ExpectStream("standard output", result.out, c.out, shown);
+    ExpectStream("standard error", result.err, c.err, shown);
+  }
+}
+
+TEST(CommandLine, HelpNamesTheKeysAndTheExitStatuses) {
+  TempDir dir;
+  const auto help = RunProcess({QUILLMOOR_BINARY, "--help"}, dir.path()).out;
+  for (const char* text : {"--check LEAGUE", "--list POOL LEAGUE", "Alt+S save", "Alt+X exit", "Ctrl+C",
+                           "Exit status:", "  2    wrong arguments", "  255  the error report"})
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+}  // namespace
