@@ -25,9 +25,6 @@ struct RawInput {
   int code = 0;
 };
 
-constexpr int kDesktopCols = Screen::kCols;
-constexpr int kDesktopRows = Screen::kRows;
-
 int64_t NowMs();
 InputEvent EventOfType(InputEvent::Type type);
 
@@ -43,8 +40,8 @@ struct CursesTerminal::State {
   std::optional<RawInput> pending;
 
   int cursor_state = -1;
-  // The terminal cell of the desktop's top-left corner, set by draw(); mouse
-  // reports are mapped to desktop cells with it.
+  // The terminal cell of the desktop's top-left corner, set whenever a frame
+  // is drawn; mouse reports are mapped to desktop cells with it.
   int origin_col = 0;
   int origin_row = 0;
 
