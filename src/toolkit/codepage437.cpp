@@ -1,6 +1,7 @@
 #include "toolkit/codepage437.h"
 
 #include <array>
+#include <string_view>
 
 namespace tk {
 
@@ -43,7 +44,31 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
 
+// The ASCII stand-ins of the bytes below 0x20 and of the upper half,
+// sixteen to a row in the order of the glyph table above.
+constexpr std::array<std::string_view, 2> kAsciiLow = {
+    " oo*****#o#oo??*",  // 0x00: blank, faces, suits, bullet, circles, notes, sun
+    "><|!PS-|^v><L-^v",  // 0x10: pointers, arrows, pilcrow, section sign
+};
+constexpr std::array<std::string_view, 8> kAsciiHigh = {
+    "CueaaaaceeeiiiAA",  // 0x80: accented letters
+    "EaAooouuyOUcLYPf",  // 0x90: accented letters, currency signs
+    "aiounNao?--?\?!<>",  // 0xA0: accented letters, ordinals, fractions, guillemets
+    ":%#|++++++|+++++",  // 0xB0: shades, frame pieces
+    "++++-++++++++=++",  // 0xC0: frame pieces
+    "+++++++++++#_||~",  // 0xD0: frame pieces, blocks
+    "asGpSsutFOOd?fen",  // 0xE0: Greek letters, infinity, intersection
+    "=+><||/~o..vn2# ",  // 0xF0: maths signs, degree, dots, square root, square, blank
+};
+
 }  // namespace
+
+char Cp437ToAscii(uint8_t byte) {
+  if (byte >= 0x20 && byte < 0x7F) return static_cast<char>(byte);
+  if (byte == 0x7F) return '?';  // the house
+  if (byte < 0x20) return kAsciiLow[byte >> 4][byte & 0x0F];
+  return kAsciiHigh[(byte >> 4) - 8][byte & 0x0F];
+}
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
 

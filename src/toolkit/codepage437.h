@@ -14,4 +14,12 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // Printable ASCII maps to itself; control characters have no byte here.
 std::optional<uint8_t> UnicodeToCp437(char32_t ch);
 
+// The printable ASCII character drawn for a byte where the terminal cannot
+// show the CP437 glyphs: a letter with an accent as its base letter (é as
+// e, Ñ as N, ß as s), single frame lines as + - |, double ones as + = |,
+// and every other glyph as a look-alike that keeps apart what the screen
+// tells apart (the scroll bar's track : and thumb #, the option mark *).
+// Only the drawing changes; the bytes stored stay as they are.
+char Cp437ToAscii(uint8_t byte);
+
 }  // namespace tk

@@ -59,6 +59,7 @@ void ComboBox::paint(Screen& screen, int col, int row, bool focused) const {
   edit_.paint(screen, col, row, b.width - 1, fore, BackColor(), focused && !open_);
   screen.put(col + b.width - 1, row, kArrowDown, BackColor(), 7);
   if (focused) screen.add_attr(Rect{col, row, b.width, 1}, kAttrFocus);
+  FlagIfDisabled(screen, *this, Rect{col, row, b.width, 1});
 }
 
 void ComboBox::paint_overlay(Screen& screen, int col, int row) const {

@@ -18,6 +18,8 @@ void CommandButton::paint(Screen& screen, int col, int row, bool focused) const 
     paint_caption(screen, col + 1, row, b.width - 2, fore, BackColor(), kAccessKeyFore, true);
   }
   if (focused) screen.add_attr(area, kAttrFocus);
+  if (pressed()) screen.add_attr(area, kAttrPressed);
+  FlagIfDisabled(screen, *this, area);
 }
 
 bool ButtonControl::key(const InputEvent& event) {

@@ -43,6 +43,8 @@ void MhCommand::paint(Screen& screen, int col, int row, bool focused) const {
     screen.put(face_col + face_width - 1, face_row, kFocusRight, fore, BackColor());
     screen.add_attr(Rect{face_col, face_row, face_width, 1}, kAttrFocus);
   }
+  if (pressed()) screen.add_attr(Rect{face_col, face_row, face_width, 1}, kAttrPressed);
+  if (!Enabled()) screen.add_attr(Rect{face_col, face_row, face_width, 1}, kAttrDisabled);
 }
 
 // ---- MhGauge ----

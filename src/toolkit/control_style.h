@@ -21,4 +21,10 @@ inline bool IsMoveKey(const InputEvent& e) { return e.type == InputEvent::Type::
 
 inline uint8_t ForeFor(const Control& c) { return c.Enabled() ? c.ForeColor() : kDisabledFore; }
 
+// Flags the cells of a control that is not enabled, which its dark grey
+// text shows only where there are colours.
+inline void FlagIfDisabled(Screen& screen, const Control& c, const Rect& area) {
+  if (!c.Enabled()) screen.add_attr(area, kAttrDisabled);
+}
+
 }  // namespace tk

@@ -179,6 +179,7 @@ std::optional<InputEvent> CursesTerminal::State::mouse() {
 }
 
 InputEvent CursesTerminal::next_event(int timeout_ms) {
+  state_->present_pending();
   const int64_t deadline = timeout_ms < 0 ? -1 : NowMs() + timeout_ms;
   for (;;) {
     const int wait = deadline < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));

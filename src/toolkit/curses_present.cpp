@@ -1,5 +1,7 @@
-// Presenting the desktop: the DOS palette on the terminal's colours and
-// CP437 glyphs, with ASCII stand-ins where the locale has no UTF-8.
+// Presenting the desktop: the DOS palette on the terminal's colours, or the
+// cells' state flags as attributes without colours, and CP437 glyphs, with
+// ASCII stand-ins where the locale has no UTF-8. What to draw, and when, the
+// frame presenter decides.
 #define NCURSES_WIDECHAR 1
 
 #include <curses.h>
@@ -20,21 +22,25 @@ namespace {
 constexpr std::array<int, 8> kCursesColour{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                            COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// What a cell looks like where the locale cannot show the CP437 glyph:
-// frames in +-|, blocks as #, arrows as ^v<>, everything else beyond ASCII
-// as ?.
-wchar_t AsciiFallback(char32_t glyph) {
-  if (glyph >= 0x20 && glyph < 0x7F) return static_cast<wchar_t>(glyph);
-  if (glyph == 0x00A0) return L' ';
-  if (glyph == U'↑' || glyph == U'▲') return L'^';
-  if (glyph == U'↓' || glyph == U'▼') return L'v';
-  if (glyph == U'←' || glyph == U'◄') return L'<';
-  if (glyph == U'→' || glyph == U'►') return L'>';
-  if (glyph == 0x2500 || glyph == 0x2550) return L'-';
-  if (glyph == 0x2502 || glyph == 0x2551) return L'|';
-  if (glyph >= 0x2500 && glyph < 0x2580) return L'+';
-  if ((glyph >= 0x2580 && glyph < 0x25A0) || glyph == 0x25A0) return L'#';
-  return L'?';
+// With 8 colours a bright background falls back to its dark partner, but
+// for light blue and light red, which the layouts put next to blue and red:
+// they become cyan and magenta, so the two stay apart.
+int EightColourBackground(int back) {
+  switch (back) {
+    case 9: return COLOR_CYAN;
+    case 12: return COLOR_MAGENTA;
+    default: return kCursesColour[static_cast<size_t>(back & 7)];
+  }
+}
+
+// Without colours the states that colours show become attributes.
+attr_t MonochromeAttributes(uint8_t flags) {
+  attr_t attrs = A_NORMAL;
+  if (flags & kAttrFocus) attrs |= A_REVERSE;
+  if (flags & (kAttrAccessKey | kAttrSelected | kAttrMarked)) attrs |= A_UNDERLINE;
+  if (flags & kAttrPressed) attrs |= A_BOLD;
+  if (flags & kAttrDisabled) attrs |= A_DIM;
+  return attrs;
 }
 
 bool NoColorRequested() {
@@ -44,8 +50,62 @@ bool NoColorRequested() {
 
 }  // namespace
 
+// The curses side of the frame presenter: desktop cells on stdscr in the
+// terminal's colour mode, as CP437 glyphs or their ASCII stand-ins.
+struct CursesTerminal::State::Output final : FrameOutput {
+  explicit Output(State& state) : state(state) {}
+
+  TerminalSize size() const override { return TerminalSize{getmaxx(stdscr), getmaxy(stdscr)}; }
+
+  void place(int col, int row) override {
+    state.origin_col = col;
+    state.origin_row = row;
+  }
+
+  void erase() override { werase(stdscr); }
+
+  void put_cell(int col, int row, const Cell& cell) override {
+    const std::array<wchar_t, 2> text{
+        state.utf8 ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch)) : static_cast<wchar_t>(Cp437ToAscii(cell.ch)),
+        L'\0'};
+    attr_t attrs = A_NORMAL;
+    int pair = 0;
+    switch (state.colours) {
+      case ColourMode::Monochrome: attrs = MonochromeAttributes(cell.attr); break;
+      case ColourMode::Eight:
+        if (cell.fore & 8) attrs |= A_BOLD;
+        pair = state.pair_for(kCursesColour[cell.fore & 7], EightColourBackground(cell.back));
+        break;
+      case ColourMode::Sixteen:
+        pair = state.pair_for(kCursesColour[cell.fore & 7] + (cell.fore & 8),
+                              kCursesColour[cell.back & 7] + (cell.back & 8));
+        break;
+    }
+    cchar_t out;
+    setcchar(&out, text.data(), attrs, 0, &pair);
+    mvwadd_wch(stdscr, row, col, &out);
+  }
+
+  void put_line(int row, const std::string& text) override {
+    mvwaddnstr(stdscr, row, 0, text.c_str(), getmaxx(stdscr));
+  }
+
+  void show_cursor(bool visible, int col, int row) override {
+    state.show_cursor(visible);
+    if (visible) wmove(stdscr, row, col);
+  }
+
+  void update() override {
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  State& state;
+};
+
 void CursesTerminal::State::set_up_colours() {
-  if (NoColorRequested() || !has_colors() || start_color() == ERR) {
+  frames.invalidate();
+  if (NoColorRequested() || !has_colors() || start_color() == ERR || COLORS < 8) {
     colours = ColourMode::Monochrome;
     return;
   }
@@ -65,70 +125,21 @@ void CursesTerminal::State::show_cursor(bool visible) {
   cursor_state = wanted;
 }
 
-bool CursesTerminal::State::too_small() const {
-  return getmaxy(stdscr) < kDesktopRows || getmaxx(stdscr) < kDesktopCols;
-}
+bool CursesTerminal::State::too_small() const { return frames.showing_notice(); }
 
 void CursesTerminal::State::draw() {
-  const int lines = getmaxy(stdscr);
-  const int cols = getmaxx(stdscr);
-  const bool resized = lines != drawn_lines || cols != drawn_cols;
-  drawn_lines = lines;
-  drawn_cols = cols;
-  if (resized) werase(stdscr);
+  Output out(*this);
+  frames.redraw(out);
+}
 
-  if (lines < kDesktopRows || cols < kDesktopCols) {
-    const std::string notice = "Quillmoor needs a terminal of at least 80 x 25 (now " + std::to_string(cols) +
-                               " x " + std::to_string(lines) + ")";
-    if (resized) mvwaddnstr(stdscr, 0, 0, notice.c_str(), cols);
-    show_cursor(false);
-    wnoutrefresh(stdscr);
-    doupdate();
-    return;
-  }
-  if (!have_last) return;
-
-  const int top = (lines - kDesktopRows) / 2;
-  const int left = (cols - kDesktopCols) / 2;
-  origin_row = top;
-  origin_col = left;
-  for (int row = 0; row < kDesktopRows; ++row) {
-    for (int col = 0; col < kDesktopCols; ++col) {
-      const Cell& cell = last.at(col, row);
-      const char32_t glyph = Cp437ToUnicode(cell.ch);
-      const std::array<wchar_t, 2> text{utf8 ? static_cast<wchar_t>(glyph) : AsciiFallback(glyph), L'\0'};
-      attr_t attrs = A_NORMAL;
-      int pair = 0;
-      switch (colours) {
-        case ColourMode::Monochrome:
-          if (cell.attr & kAttrFocus) attrs |= A_REVERSE;
-          if (cell.attr & kAttrAccessKey) attrs |= A_UNDERLINE;
-          break;
-        case ColourMode::Eight:
-          if (cell.fore & 8) attrs |= A_BOLD;
-          pair = pair_for(kCursesColour[cell.fore & 7], kCursesColour[cell.back & 7]);
-          break;
-        case ColourMode::Sixteen:
-          pair = pair_for(kCursesColour[cell.fore & 7] + (cell.fore & 8),
-                          kCursesColour[cell.back & 7] + (cell.back & 8));
-          break;
-      }
-      cchar_t out;
-      setcchar(&out, text.data(), attrs, 0, &pair);
-      mvwadd_wch(stdscr, top + row, left + col, &out);
-    }
-  }
-  const Screen& s = last;
-  show_cursor(s.cursor_visible());
-  if (s.cursor_visible()) wmove(stdscr, top + s.cursor_row(), left + s.cursor_col());
-  wnoutrefresh(stdscr);
-  doupdate();
+void CursesTerminal::State::present_pending() {
+  Output out(*this);
+  frames.present_pending(out);
 }
 
 void CursesTerminal::present(const Screen& screen) {
-  state_->last = screen;
-  state_->have_last = true;
-  state_->draw();
+  State::Output out(*state_);
+  state_->frames.present(screen, out);
 }
 
 }  // namespace tk

@@ -9,6 +9,7 @@
 
 #include "toolkit/curses_keys.h"
 #include "toolkit/curses_terminal.h"
+#include "toolkit/frame_presenter.h"
 #include "toolkit/screen.h"
 #include "toolkit/terminal_restore.h"
 
@@ -24,9 +25,6 @@ struct RawInput {
   int code = 0;
 };
 
-constexpr int kDesktopCols = Screen::kCols;
-constexpr int kDesktopRows = Screen::kRows;
-
 int64_t NowMs();
 InputEvent EventOfType(InputEvent::Type type);
 
@@ -41,16 +39,19 @@ struct CursesTerminal::State {
   bool pasting = false;
   std::optional<RawInput> pending;
 
-  Screen last;
-  bool have_last = false;
-  // Where the desktop was last drawn; a change clears the window first.
-  int drawn_lines = -1;
-  int drawn_cols = -1;
   int cursor_state = -1;
-  // The terminal cell of the desktop's top-left corner, set by draw(); mouse
-  // reports are mapped to desktop cells with it.
+  // The terminal cell of the desktop's top-left corner, set whenever a frame
+  // is drawn; mouse reports are mapped to desktop cells with it.
   int origin_col = 0;
   int origin_row = 0;
+
+  // Presenting frames (curses_present.cpp): the presenter paces frames and
+  // finds the cells that changed; Output draws them with curses.
+  // present_pending() draws the frame still waiting, before the program
+  // waits for input or leaves the terminal.
+  struct Output;
+  FramePresenter frames;
+  void present_pending();
 
   std::optional<RestoreOnFatalSignals> restore_handlers;
 
@@ -62,6 +63,7 @@ struct CursesTerminal::State {
   int pair_for(int fore, int back);
   // True while the terminal is too small to show the desktop.
   bool too_small() const;
+  // Draws the latest frame again, every cell (after a resize).
   void draw();
   void show_cursor(bool visible);
 

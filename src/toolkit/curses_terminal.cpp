@@ -121,6 +121,7 @@ void CursesTerminal::State::set_up_keys() {
 
 void CursesTerminal::State::shut_down() {
   if (!active) return;
+  present_pending();
   active = false;
   mousemask(0, nullptr);
   show_cursor(true);

@@ -75,7 +75,7 @@ void EditLine::paint(Screen& screen, int col, int row, int width, uint8_t fore, 
     const bool in_text = at < text_.size();
     const bool inverted = marked && in_text;
     screen.put(col + i, row, in_text ? static_cast<uint8_t>(text_[at]) : ' ', inverted ? back : fore,
-               inverted ? fore : back, inverted ? kAttrFocus : 0);
+               inverted ? fore : back, inverted ? kAttrMarked : 0);
   }
   if (focused) screen.set_cursor(col + caret_ - scroll_, row);
 }

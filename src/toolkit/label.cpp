@@ -60,6 +60,7 @@ void Label::paint(Screen& screen, int col, int row, bool) const {
   const auto lines = WrapWords(Caption(), width);
   for (int i = 0; i < rows && i < static_cast<int>(lines.size()); ++i)
     screen.text(col + inset, row + inset + i, lines[static_cast<size_t>(i)], ForeFor(*this), BackColor(), width);
+  FlagIfDisabled(screen, *this, area);
 }
 
 }  // namespace tk

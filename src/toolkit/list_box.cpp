@@ -39,7 +39,7 @@ void ListBox::paint(Screen& screen, int col, int row, bool focused) const {
     const uint8_t line_back = selected ? (focused ? fore : uint8_t{8}) : BackColor();
     screen.fill(Rect{col + 1, row + 1 + i, width, 1}, ' ', line_fore, line_back);
     screen.text(col + 1, row + 1 + i, list_.items()[static_cast<size_t>(line)], line_fore, line_back, width);
-    if (selected && focused) screen.add_attr(Rect{col + 1, row + 1 + i, width, 1}, kAttrFocus);
+    if (selected) screen.add_attr(Rect{col + 1, row + 1 + i, width, 1}, focused ? kAttrFocus : kAttrSelected);
   }
   // The scroll bar takes the right frame column when the lines do not fit.
   if (list_.count() > rows() && rows() >= 2) {
@@ -55,6 +55,7 @@ void ListBox::paint(Screen& screen, int col, int row, bool focused) const {
     }
   }
   if (focused && list_.index() < 0) screen.add_attr(area, kAttrFocus);
+  FlagIfDisabled(screen, *this, area);
 }
 
 bool ListBox::key(const InputEvent& event) {

@@ -30,6 +30,7 @@ void OptionButton::paint(Screen& screen, int col, int row, bool focused) const {
   const uint8_t caption_fore = focused ? uint8_t{15} : fore;
   paint_caption(screen, col + 4, row, b.width - 4, caption_fore, BackColor(), kAccessKeyFore, false);
   if (focused) screen.add_attr(Rect{col + 4, row, b.width - 4, 1}, kAttrFocus);
+  FlagIfDisabled(screen, *this, Rect{col, row, b.width, b.height});
 }
 
 bool OptionButton::key(const InputEvent& event) {

@@ -20,10 +20,15 @@ struct Rect {
 
 enum class FrameStyle : uint8_t { None, Single, Double };
 
-// Cell attributes that carry meaning a colour alone cannot show on a
-// monochrome terminal (NO_COLOR): the focused control and access keys.
-inline constexpr uint8_t kAttrFocus = 1;
-inline constexpr uint8_t kAttrAccessKey = 2;
+// Cell flags: the states that the colours show, set by the controls so that
+// a terminal without colours (NO_COLOR, fewer than 8 colours) can show them
+// by other means (reverse video, underline, bold, dim).
+inline constexpr uint8_t kAttrFocus = 1;      // the focused control
+inline constexpr uint8_t kAttrAccessKey = 2;  // the access-key letter of a caption
+inline constexpr uint8_t kAttrSelected = 4;   // the selected line of a list without the focus
+inline constexpr uint8_t kAttrMarked = 8;     // marked text in a focused box
+inline constexpr uint8_t kAttrDisabled = 16;  // a control that is not enabled
+inline constexpr uint8_t kAttrPressed = 32;   // a button held down by the mouse
 
 struct Cell {
   uint8_t ch = ' ';

@@ -19,6 +19,7 @@ void TextBox::paint(Screen& screen, int col, int row, bool focused) const {
     edit_.paint(screen, col, row, b.width, ForeFor(*this), BackColor(), focused);
   }
   if (focused) screen.add_attr(area, kAttrFocus);
+  FlagIfDisabled(screen, *this, area);
 }
 
 bool TextBox::key(const InputEvent& event) { return IsMoveKey(event) && edit_.key(event.key); }

@@ -280,12 +280,14 @@ TEST(ColourTest, NoColorDrawsInMonochrome) {
   EXPECT_FALSE(styles[5][20].reverse);
 }
 
-// A locale that cannot show the CP437 glyphs gets ASCII in their place.
+// A locale that cannot show the CP437 glyphs gets ASCII in their place; the
+// focused button's double frame stays apart from the single ones.
 TEST(GlyphTest, NonUtf8LocaleDrawsFramesInAscii) {
   TempDir folder;
   const auto tmux = StartProgram("tmux-256color", folder, {{"LC_ALL", "C"}});
   ASSERT_TRUE(tmux->wait_for_text_at(kButtonLeft, kButtonTop + 1, "|    Ok    |"));
-  EXPECT_EQ(tmux->text_at(kButtonLeft, kButtonTop, kButtonWidth), "+----------+");
+  EXPECT_EQ(tmux->text_at(kButtonLeft, kButtonTop, kButtonWidth), "+==========+");
+  EXPECT_EQ(tmux->text_at(8, 22, 3), "+--");
   EXPECT_EQ(tmux->text_at(8, 1, 4), "+[#]");
   for (const std::string& row : tmux->rows())
     for (const char c : row) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << static_cast<int>(c) << " in " << row;
@@ -302,7 +304,8 @@ TEST(DesktopTest, FollowsTheTerminalSize) {
   ExpectOpeningWindow(*tmux, 10, 3);
 
   tmux->resize(70, 20);
-  ASSERT_TRUE(tmux->wait_for_text("Quillmoor needs a terminal of at least 80 x 25 (now 70 x 20)"));
+  // The opening window leaves the desktop's last row empty: 24 rows do.
+  ASSERT_TRUE(tmux->wait_for_text("Quillmoor needs a terminal of at least 80 x 24 (now 70 x 20)"));
   EXPECT_EQ(tmux->rows()[1], "");
 
   tmux->resize(100, 31);

@@ -1,5 +1,5 @@
-// Code page 437: the glyph drawn for every byte, and the byte for a typed
-// character. The upper half is checked against the C library's own IBM437
+// Code page 437: the glyph drawn for every byte, its ASCII stand-in, and the
+// byte for a typed character. The upper half is checked against the C library's own IBM437
 // converter, so a slip in the table shows up byte by byte.
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -11,6 +11,7 @@
 
 namespace {
 
+using tk::Cp437ToAscii;
 using tk::Cp437ToUnicode;
 using tk::UnicodeToCp437;
 
@@ -86,6 +87,56 @@ TEST(Cp437Test, LettersBeyondAsciiTypeToTheirBytes) {
     uint8_t byte;
   } cases[] = {{U'Ç', 0x80}, {U'é', 0x82}, {U'Ñ', 0xA5}, {U'ß', 0xE1}, {U'µ', 0xE6}, {U'\u00A0', 0xFF}};
   for (const auto& c : cases) EXPECT_EQ(UnicodeToCp437(c.typed), c.byte) << static_cast<uint32_t>(c.typed);
+}
+
+// Where the terminal has no UTF-8 every byte is drawn as printable ASCII,
+// and printable ASCII as itself.
+TEST(Cp437AsciiTest, EveryByteDrawsAsPrintableAscii) {
+  for (int byte = 0; byte <= 0xFF; ++byte) {
+    const char ascii = Cp437ToAscii(static_cast<uint8_t>(byte));
+    EXPECT_TRUE(ascii >= 0x20 && ascii < 0x7F) << "byte 0x" << std::hex << byte;
+    if (byte >= 0x20 && byte < 0x7F) {
+      EXPECT_EQ(ascii, static_cast<char>(byte));
+    }
+  }
+}
+
+// Names read best with their accented letters as base letters.
+TEST(Cp437AsciiTest, AccentedLettersDrawAsTheirBaseLetters) {
+  const struct {
+    char32_t letter;
+    char base;
+  } cases[] = {
+      {U'Ç', 'C'}, {U'ü', 'u'}, {U'é', 'e'}, {U'â', 'a'}, {U'ä', 'a'}, {U'à', 'a'}, {U'å', 'a'}, {U'ç', 'c'},
+      {U'ê', 'e'}, {U'ë', 'e'}, {U'è', 'e'}, {U'ï', 'i'}, {U'î', 'i'}, {U'ì', 'i'}, {U'Ä', 'A'}, {U'Å', 'A'},
+      {U'É', 'E'}, {U'ô', 'o'}, {U'ö', 'o'}, {U'ò', 'o'}, {U'û', 'u'}, {U'ù', 'u'}, {U'ÿ', 'y'}, {U'Ö', 'O'},
+      {U'Ü', 'U'}, {U'á', 'a'}, {U'í', 'i'}, {U'ó', 'o'}, {U'ú', 'u'}, {U'ñ', 'n'}, {U'Ñ', 'N'}, {U'ß', 's'},
+  };
+  for (const auto& c : cases) {
+    const auto byte = tk::UnicodeToCp437(c.letter);
+    ASSERT_TRUE(byte) << static_cast<uint32_t>(c.letter);
+    EXPECT_EQ(Cp437ToAscii(*byte), c.base) << "U+" << std::hex << static_cast<uint32_t>(c.letter);
+  }
+}
+
+// What the screen tells apart by glyph stays apart in ASCII: the scroll
+// bar's track and thumb, single and double frame lines (a focused button),
+// the arrows, the focus pointers of small buttons; the selected option
+// reads "(*)" and the control box is not a frame line.
+TEST(Cp437AsciiTest, GlyphsThatMeanDifferentThingsStayDistinct) {
+  const struct {
+    const char* what;
+    uint8_t one;
+    uint8_t other;
+  } pairs[] = {
+      {"scroll track and thumb", 0xB0, 0xDB},       {"single and double horizontal", 0xC4, 0xCD},
+      {"arrow up and down", 0x18, 0x19},            {"arrow right and left", 0x1A, 0x1B},
+      {"pointer right and left", 0x10, 0x11},       {"option mark and blank", 0x07, ' '},
+      {"control box and horizontal", 0xFE, 0xC4},   {"control box and blank", 0xFE, ' '},
+      {"scroll track and blank", 0xB0, ' '},        {"scroll track and vertical", 0xB0, 0xB3},
+  };
+  for (const auto& p : pairs) EXPECT_NE(Cp437ToAscii(p.one), Cp437ToAscii(p.other)) << p.what;
+  EXPECT_EQ(Cp437ToAscii(0x07), '*');
 }
 
 }  // namespace

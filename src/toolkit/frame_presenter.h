@@ -1,0 +1,98 @@
+#pragma once
+// Presenting desktop frames on a real terminal, apart from curses so that it
+// can be tested: where the desktop stands in the terminal, which cells
+// changed since the frame before, and how often frames go out while the
+// program is busy.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "toolkit/screen.h"
+
+namespace tk {
+
+struct TerminalSize {
+  int cols = 0;
+  int rows = 0;
+  bool operator==(const TerminalSize&) const = default;
+};
+
+// The terminal as the presenter drives it; the curses terminal is one.
+class FrameOutput {
+ public:
+  virtual ~FrameOutput() = default;
+  virtual TerminalSize size() const = 0;
+  // Where the desktop's top-left cell now stands in the terminal; mouse
+  // reports are mapped back to desktop cells with it.
+  virtual void place(int origin_col, int origin_row) = 0;
+  // Blanks the whole terminal.
+  virtual void erase() = 0;
+  // One desktop cell at a terminal cell.
+  virtual void put_cell(int col, int row, const Cell& cell) = 0;
+  // One line of plain ASCII text from the left edge of a terminal row.
+  virtual void put_line(int row, const std::string& text) = 0;
+  virtual void show_cursor(bool visible, int col, int row) = 0;
+  // Sends what was drawn to the terminal.
+  virtual void update() = 0;
+};
+
+// The desktop rows a terminal needs to show a frame: 24 when the last row
+// holds nothing but frame lines and blank background, else all 25.
+int RowsNeeded(const Screen& frame);
+
+// The notice shown while the terminal is too small for the frame: the size
+// needed and the size it has, wrapped at blanks to the terminal's width
+// without splitting either size. It fits any terminal of 20 x 3 or more.
+std::vector<std::string> TooSmallNotice(TerminalSize now, int rows_needed);
+
+inline int64_t SteadyClockMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+class FramePresenter {
+ public:
+  // About one display refresh: while the program is busy, frames go out at
+  // most this often.
+  static constexpr int64_t kFrameIntervalMs = 16;
+
+  explicit FramePresenter(std::function<int64_t()> clock_ms = SteadyClockMs) : clock_ms_(std::move(clock_ms)) {}
+
+  // A new frame: drawn now, unless the last one went out less than an
+  // interval ago; then it waits for the next present or present_pending.
+  void present(const Screen& frame, FrameOutput& out);
+  // Draws the frame that is waiting, if any: called before the program
+  // waits for input and before it leaves the terminal.
+  void present_pending(FrameOutput& out);
+  // Draws the latest frame again, every cell (the terminal was resized).
+  void redraw(FrameOutput& out);
+  // The cells on the terminal no longer look as they were drawn (the
+  // colour mode changed): the next frame is drawn in full.
+  void invalidate() { full_ = true; }
+
+  // True while the last frame drawn was the too-small notice.
+  bool showing_notice() const { return notice_; }
+
+ private:
+  void draw(FrameOutput& out);
+  void draw_notice(FrameOutput& out, TerminalSize size, int rows_needed, bool erased);
+  void draw_desktop(FrameOutput& out, int shown_rows, bool erased);
+
+  std::function<int64_t()> clock_ms_;
+  Screen latest_;
+  bool pending_ = false;
+  int64_t last_draw_ms_ = 0;
+  bool drawn_once_ = false;
+
+  // What the terminal shows now.
+  Screen drawn_;
+  bool full_ = true;
+  TerminalSize size_;
+  bool notice_ = false;
+  int shown_rows_ = 0;
+  std::vector<std::string> notice_lines_;
+};
+
+}  // namespace tk

@@ -1,0 +1,243 @@
+// The frame presenter of the real terminal, driven through a fake terminal
+// and a clock the test sets: frames are paced while the program is busy
+// but the final one always goes out before it waits; only changed cells are
+// sent; the desktop fits an 80 x 24 terminal when its last row holds only
+// frames; and the too-small notice fits the terminal it is shown on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "toolkit/frame_presenter.h"
+
+namespace {
+
+using tk::Cell;
+using tk::FramePresenter;
+using tk::Screen;
+using tk::TerminalSize;
+
+// A terminal that keeps its cells and counts what was sent to it.
+class FakeTerminal final : public tk::FrameOutput {
+ public:
+  explicit FakeTerminal(TerminalSize size) { resize(size); }
+  void resize(TerminalSize size) {
+    size_ = size;
+    erase();
+  }
+
+  TerminalSize size() const override { return size_; }
+  void place(int col, int row) override {
+    origin_col = col;
+    origin_row = row;
+  }
+  void erase() override {
+    cells_.assign(static_cast<size_t>(size_.cols * size_.rows), Cell{'.', 0, 0, 0});
+    lines.assign(static_cast<size_t>(size_.rows), "");
+    ++erases;
+  }
+  void put_cell(int col, int row, const Cell& cell) override {
+    ASSERT_TRUE(col >= 0 && col < size_.cols && row >= 0 && row < size_.rows) << col << ", " << row;
+    cells_[static_cast<size_t>(row * size_.cols + col)] = cell;
+    ++cells_sent;
+  }
+  void put_line(int row, const std::string& text) override { lines[static_cast<size_t>(row)] = text; }
+  void show_cursor(bool visible, int col, int row) override {
+    cursor_visible = visible;
+    cursor_col = col;
+    cursor_row = row;
+  }
+  void update() override { ++updates; }
+
+  const Cell& at(int col, int row) const { return cells_[static_cast<size_t>(row * size_.cols + col)]; }
+  // True when the desktop rows shown at the origin hold exactly the frame's cells.
+  bool shows(const Screen& frame, int rows = Screen::kRows) const {
+    for (int row = 0; row < rows; ++row)
+      for (int col = 0; col < Screen::kCols; ++col)
+        if (at(origin_col + col, origin_row + row) != frame.at(col, row)) return false;
+    return true;
+  }
+
+  int origin_col = -1;
+  int origin_row = -1;
+  int erases = 0;
+  int cells_sent = 0;
+  int updates = 0;
+  bool cursor_visible = false;
+  int cursor_col = -1;
+  int cursor_row = -1;
+  std::vector<std::string> lines;
+
+ private:
+  TerminalSize size_;
+  std::vector<Cell> cells_;
+};
+
+// A frame like the editor's: a window whose bottom frame row is the
+// desktop's last row.
+Screen WindowFrame() {
+  Screen s;
+  s.clear(7, 0);
+  s.fill(tk::Rect{0, 0, 80, 25}, ' ', 0, 2);
+  s.frame(tk::Rect{0, 0, 80, 25}, tk::FrameStyle::Single, 0, 2);
+  s.text(10, 10, "Loading 0%", 0, 2);
+  return s;
+}
+
+Screen WithPercent(int percent) {
+  Screen s = WindowFrame();
+  s.text(18, 10, std::to_string(percent) + "%  ", 0, 2);
+  return s;
+}
+
+struct PresenterTest : ::testing::Test {
+  int64_t now_ms = 1000;
+  FramePresenter presenter{[this] { return now_ms; }};
+  FakeTerminal terminal{TerminalSize{80, 25}};
+};
+
+TEST_F(PresenterTest, BusyFramesArePacedAndTheFinalOneGoesOutBeforeWaiting) {
+  // A loading pass: 235 gauge changes, one every 0.2 ms.
+  for (int i = 0; i <= 234; ++i) {
+    presenter.present(WithPercent(i * 100 / 234), terminal);
+    if (i % 5 == 4) ++now_ms;
+  }
+  EXPECT_LE(terminal.updates, 4) << "47 ms of work";
+  EXPECT_GE(terminal.updates, 2) << "the gauge moves while busy";
+  EXPECT_FALSE(terminal.shows(WithPercent(100)));
+
+  presenter.present_pending(terminal);  // the program is about to wait
+  EXPECT_TRUE(terminal.shows(WithPercent(100)));
+  const int updates = terminal.updates;
+  presenter.present_pending(terminal);
+  EXPECT_EQ(terminal.updates, updates) << "nothing was waiting";
+}
+
+TEST_F(PresenterTest, AFrameAfterAQuietIntervalGoesOutAtOnce) {
+  presenter.present(WithPercent(1), terminal);
+  now_ms += FramePresenter::kFrameIntervalMs - 1;
+  presenter.present(WithPercent(2), terminal);
+  EXPECT_TRUE(terminal.shows(WithPercent(1)));
+  now_ms += 1;
+  presenter.present(WithPercent(3), terminal);
+  EXPECT_TRUE(terminal.shows(WithPercent(3)));
+}
+
+TEST_F(PresenterTest, OnlyChangedCellsAreSent) {
+  Screen frame = WindowFrame();
+  presenter.present(frame, terminal);
+  EXPECT_EQ(terminal.cells_sent, 80 * 25);
+  EXPECT_EQ(terminal.erases, 2);  // the fake's own and the first frame's
+
+  terminal.cells_sent = 0;
+  now_ms += 100;
+  frame.put(40, 12, '7', 15, 1);
+  presenter.present(frame, terminal);
+  EXPECT_EQ(terminal.cells_sent, 1) << "a typed digit is one cell";
+  EXPECT_TRUE(terminal.shows(frame));
+
+  terminal.cells_sent = 0;
+  now_ms += 100;
+  frame.set_cursor(41, 12);
+  presenter.present(frame, terminal);
+  EXPECT_EQ(terminal.cells_sent, 0) << "the caret moved, no cell changed";
+  EXPECT_TRUE(terminal.cursor_visible);
+  EXPECT_EQ(terminal.cursor_col, 41);
+  EXPECT_EQ(terminal.cursor_row, 12);
+}
+
+TEST_F(PresenterTest, ResizeAndColourModeChangeRepaintEveryCell) {
+  const Screen frame = WindowFrame();
+  presenter.present(frame, terminal);
+
+  terminal.resize(TerminalSize{100, 31});
+  terminal.cells_sent = 0;
+  presenter.redraw(terminal);
+  EXPECT_EQ(terminal.cells_sent, 80 * 25);
+  EXPECT_EQ(terminal.origin_col, 10) << "centred";
+  EXPECT_EQ(terminal.origin_row, 3);
+  EXPECT_TRUE(terminal.shows(frame));
+
+  terminal.cells_sent = 0;
+  presenter.invalidate();
+  now_ms += 100;
+  presenter.present(frame, terminal);
+  EXPECT_EQ(terminal.cells_sent, 80 * 25);
+}
+
+// 80 x 24 shows every row but the last when that row is only frame and
+// background; a frame that needs the last row gets the notice instead.
+TEST_F(PresenterTest, TwentyFourRowsShowAllButAFrameOnlyLastRow) {
+  terminal.resize(TerminalSize{80, 24});
+  Screen frame = WindowFrame();
+  presenter.present(frame, terminal);
+  EXPECT_FALSE(presenter.showing_notice());
+  EXPECT_EQ(terminal.origin_row, 0) << "mouse rows map one to one";
+  EXPECT_EQ(terminal.cells_sent, 80 * 24);
+  EXPECT_TRUE(terminal.shows(frame, 24));
+
+  const struct {
+    const char* what;
+    void (*change)(Screen&);
+  } needing_the_last_row[] = {
+      {"text", [](Screen& s) { s.text(30, 24, "Status", 0, 2); }},
+      {"a scroll bar's block", [](Screen& s) { s.put(79, 24, 0xDB, 0, 2); }},
+      {"a focused cell", [](Screen& s) { s.add_attr(tk::Rect{0, 24, 1, 1}, tk::kAttrFocus); }},
+      {"the caret", [](Screen& s) { s.set_cursor(5, 24); }},
+  };
+  for (const auto& c : needing_the_last_row) {
+    Screen needs = frame;
+    c.change(needs);
+    now_ms += 100;
+    presenter.present(needs, terminal);
+    EXPECT_TRUE(presenter.showing_notice()) << c.what;
+    EXPECT_EQ(terminal.lines[0], "Quillmoor needs a terminal of at least 80 x 25 (now 80 x 24)") << c.what;
+    EXPECT_FALSE(terminal.cursor_visible);
+
+    now_ms += 100;
+    presenter.present(frame, terminal);
+    EXPECT_FALSE(presenter.showing_notice()) << c.what;
+    EXPECT_TRUE(terminal.shows(frame, 24)) << c.what;
+  }
+}
+
+TEST_F(PresenterTest, TooSmallTerminalShowsTheNoticeUntilResized) {
+  terminal.resize(TerminalSize{40, 10});
+  presenter.present(WindowFrame(), terminal);
+  EXPECT_TRUE(presenter.showing_notice());
+  EXPECT_EQ(terminal.cells_sent, 0);
+  EXPECT_EQ(terminal.lines[0], "Quillmoor needs a terminal of at least");
+  EXPECT_EQ(terminal.lines[1], "80 x 24 (now 40 x 10)");
+
+  terminal.resize(TerminalSize{80, 25});
+  presenter.redraw(terminal);
+  EXPECT_FALSE(presenter.showing_notice());
+  EXPECT_TRUE(terminal.shows(WindowFrame()));
+}
+
+// Every terminal of at least 20 x 3 shows the whole notice, and each size on
+// one line.
+TEST(TooSmallNoticeTest, FitsEveryTerminalFromTwentyByThree) {
+  for (int cols = 20; cols <= 130; ++cols)
+    for (const int rows : {3, 4, 10, 24}) {
+      for (const int needed : {24, 25}) {
+        const auto lines = tk::TooSmallNotice(TerminalSize{cols, rows}, needed);
+        ASSERT_LE(static_cast<int>(lines.size()), rows) << cols << " x " << rows;
+        const std::string need = "80 x " + std::to_string(needed);
+        const std::string now = "(now " + std::to_string(cols) + " x " + std::to_string(rows) + ")";
+        bool need_shown = false;
+        bool now_shown = false;
+        std::string all;
+        for (const std::string& line : lines) {
+          EXPECT_LE(static_cast<int>(line.size()), cols) << line;
+          need_shown = need_shown || line.find(need) != std::string::npos;
+          now_shown = now_shown || line.find(now) != std::string::npos;
+          all += (all.empty() ? "" : " ") + line;
+        }
+        EXPECT_TRUE(need_shown && now_shown) << cols << " x " << rows << ": " << all;
+        EXPECT_EQ(all, "Quillmoor needs a terminal of at least " + need + " " + now);
+      }
+    }
+}
+
+}  // namespace
