@@ -10,7 +10,7 @@ ComboBox::ComboBox(Form& form, const ControlRow& layout) : Control(form, layout)
 void ComboBox::SetText(std::string text) {
   int16_t match = -1;
   for (int16_t i = 0; i < list_.count(); ++i)
-    if (list_.items()[static_cast<size_t>(i)] == text) {
+    if (list_.at(i) == text) {
       match = i;
       break;
     }
@@ -27,16 +27,17 @@ void ComboBox::SetListIndex(int16_t index) {
   choose(index);
 }
 
-const std::string& ComboBox::List(int16_t index) const { return list_.at(index); }
+std::string ComboBox::List(int16_t index) const { return std::string(list_.at(index)); }
 
-void ComboBox::AddItem(std::string item) { list_.add(std::move(item)); }
+void ComboBox::AddItem(std::string_view item) { list_.add(item); }
 
 void ComboBox::RemoveItem(int16_t index) { list_.remove(index); }
 
 void ComboBox::choose(int16_t index) {
-  const bool changed = index != list_.index() || edit_.text() != list_.items()[static_cast<size_t>(index)];
+  const std::string_view item = list_.at(index);
+  const bool changed = index != list_.index() || edit_.text() != item;
   list_.set_index(index, drop_down_rows());
-  edit_.set_text(list_.items()[static_cast<size_t>(index)]);
+  edit_.set_text(std::string(item));
   if (changed) raise_click();
 }
 
@@ -49,7 +50,7 @@ int ComboBox::drop_down_rows() const {
 
 Rect ComboBox::drop_down_area() const {
   int widest = 0;
-  for (const auto& item : list_.items()) widest = std::max(widest, static_cast<int>(item.size()));
+  for (int16_t i = 0; i < list_.count(); ++i) widest = std::max(widest, static_cast<int>(list_.at(i).size()));
   return Rect{0, 1, std::max(bounds().width, widest + 2), drop_down_rows() + 2};
 }
 
@@ -75,7 +76,7 @@ void ComboBox::paint_overlay(Screen& screen, int col, int row) const {
     const uint8_t f = selected ? 15 : 0;
     const uint8_t bk = selected ? 1 : 7;
     screen.fill(Rect{area.left + 1, area.top + 1 + i, d.width - 2, 1}, ' ', f, bk);
-    screen.text(area.left + 1, area.top + 1 + i, list_.items()[static_cast<size_t>(line)], f, bk, d.width - 2);
+    screen.text(area.left + 1, area.top + 1 + i, list_.at(static_cast<int16_t>(line)), f, bk, d.width - 2);
     if (selected) screen.add_attr(Rect{area.left + 1, area.top + 1 + i, d.width - 2, 1}, kAttrFocus);
   }
 }

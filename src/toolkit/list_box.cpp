@@ -14,11 +14,13 @@ void ListBox::SetListIndex(int16_t index) {
   if (changed && index >= 0) raise_click();
 }
 
-const std::string& ListBox::List(int16_t index) const { return list_.at(index); }
+std::string ListBox::List(int16_t index) const { return std::string(list_.at(index)); }
 
-void ListBox::AddItem(std::string item) { list_.add(std::move(item)); }
+void ListBox::AddItem(std::string_view item) { list_.add(item); }
 
 void ListBox::RemoveItem(int16_t index) { list_.remove(index); }
+
+void ListBox::Clear() { list_.clear(); }
 
 std::string ListBox::Text() const { return list_.index() >= 0 ? List(list_.index()) : std::string(); }
 
@@ -38,7 +40,7 @@ void ListBox::paint(Screen& screen, int col, int row, bool focused) const {
     const uint8_t line_fore = selected ? (focused ? BackColor() : uint8_t{15}) : fore;
     const uint8_t line_back = selected ? (focused ? fore : uint8_t{8}) : BackColor();
     screen.fill(Rect{col + 1, row + 1 + i, width, 1}, ' ', line_fore, line_back);
-    screen.text(col + 1, row + 1 + i, list_.items()[static_cast<size_t>(line)], line_fore, line_back, width);
+    screen.text(col + 1, row + 1 + i, list_.at(static_cast<int16_t>(line)), line_fore, line_back, width);
     if (selected && focused) screen.add_attr(Rect{col + 1, row + 1 + i, width, 1}, kAttrFocus);
   }
   // The scroll bar takes the right frame column when the lines do not fit.
