@@ -18,11 +18,10 @@ using tk::ControlRow;
 
 constexpr uint8_t kFocusColour = 4;
 constexpr uint8_t kFieldColour = 1;
-constexpr size_t kLineLength = 30;
 constexpr size_t kPositionColumn = 20;  // 1-based
-static_assert(2 * kNameWidth + 1 <= kLineLength, "a whole name fits the list line");
+static_assert(2 * kNameWidth + 1 <= kPoolLineLength, "a whole name fits the list line");
 static_assert(std::all_of(kPositionTable.begin(), kPositionTable.end(),
-                          [](const PositionEntry& e) { return kPositionColumn + 1 + e.name.size() <= kLineLength; }),
+                          [](const PositionEntry& e) { return kPositionColumn + 1 + e.name.size() <= kPoolLineLength; }),
               "every position fits the list line");
 
 // ---- Controls by name ----
@@ -243,8 +242,8 @@ tk::Form& Players() { return tk::Session::Current().Load(kPlayersForm); }
 
 void ResetPlayersModule() { FormReady = 0; }
 
-std::string PoolListLine(const PlayerRec& player) {
-  std::string line(kLineLength, ' ');
+void WritePoolListLine(const PlayerRec& player, std::span<char, kPoolLineLength> line) {
+  std::fill(line.begin(), line.end(), ' ');
   // First name, one blank, last name; both fields together are shorter than
   // the line, so the name is never cut.
   size_t column = 0;
@@ -263,7 +262,12 @@ std::string PoolListLine(const PlayerRec& player) {
   line[column++] = '(';
   for (const char c : position) line[column++] = c;
   line[column] = ')';
-  return line;
+}
+
+std::string PoolListLine(const PlayerRec& player) {
+  std::array<char, kPoolLineLength> line;
+  WritePoolListLine(player, line);
+  return std::string(line.data(), line.size());
 }
 
 void LoadPositionTable() {
@@ -281,9 +285,11 @@ void FillPoolList() {
   tk::FileServices& files = Files();
   list.SetVisible(false);
   ClearPoolList();
+  std::array<char, kPoolLineLength> line;
   for (int16_t i = 0; i < count; ++i) {
     ReadPlayer(files, pool[static_cast<size_t>(i)]);
-    list.AddItem(PoolListLine(Player));
+    WritePoolListLine(Player, line);
+    list.AddItem(std::string_view(line.data(), line.size()));
   }
   list.SetVisible(true);
 }
