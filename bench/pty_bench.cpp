@@ -318,6 +318,8 @@ int main(int argc, char** argv) {
     Row("Enter -> file dialog, 30,000 files", dialog.open, 2);
     Row("pattern change in that dialog (*.* lists all)", dialog.pattern, 2);
 
+    std::printf("%-52s %9.2f MB %9.2f MB\n", "peak RSS, 1,024-record league (program / limit)",
+                MedianKb(on_small.program_rss_kb) / 1024, MedianKb(on_small.limit_rss_kb) / 1024);
     const double rss = MedianKb(on_big.program_rss_kb), limit_rss = MedianKb(on_big.limit_rss_kb);
     const bool rss_ok = rss <= 6 * 1024;
     if (!rss_ok) ++g_failures;
