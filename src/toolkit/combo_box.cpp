@@ -10,7 +10,7 @@ ComboBox::ComboBox(Form& form, const ControlRow& layout) : Control(form, layout)
 void ComboBox::SetText(std::string text) {
   int16_t match = -1;
   for (int16_t i = 0; i < list_.count(); ++i)
-    if (list_.at(i) == text) {
+    if (list_.items()[static_cast<size_t>(i)] == text) {
       match = i;
       break;
     }
@@ -34,10 +34,9 @@ void ComboBox::AddItem(std::string_view item) { list_.add(item); }
 void ComboBox::RemoveItem(int16_t index) { list_.remove(index); }
 
 void ComboBox::choose(int16_t index) {
-  const std::string_view item = list_.at(index);
-  const bool changed = index != list_.index() || edit_.text() != item;
+  const bool changed = index != list_.index() || edit_.text() != list_.items()[static_cast<size_t>(index)];
   list_.set_index(index, drop_down_rows());
-  edit_.set_text(std::string(item));
+  edit_.set_text(std::string(list_.items()[static_cast<size_t>(index)]));
   if (changed) raise_click();
 }
 
@@ -50,7 +49,7 @@ int ComboBox::drop_down_rows() const {
 
 Rect ComboBox::drop_down_area() const {
   int widest = 0;
-  for (int16_t i = 0; i < list_.count(); ++i) widest = std::max(widest, static_cast<int>(list_.at(i).size()));
+  for (size_t i = 0; i < list_.items().size(); ++i) widest = std::max(widest, static_cast<int>(list_.items()[i].size()));
   return Rect{0, 1, std::max(bounds().width, widest + 2), drop_down_rows() + 2};
 }
 
@@ -76,7 +75,7 @@ void ComboBox::paint_overlay(Screen& screen, int col, int row) const {
     const uint8_t f = selected ? 15 : 0;
     const uint8_t bk = selected ? 1 : 7;
     screen.fill(Rect{area.left + 1, area.top + 1 + i, d.width - 2, 1}, ' ', f, bk);
-    screen.text(area.left + 1, area.top + 1 + i, list_.at(static_cast<int16_t>(line)), f, bk, d.width - 2);
+    screen.text(area.left + 1, area.top + 1 + i, list_.items()[static_cast<size_t>(line)], f, bk, d.width - 2);
     if (selected) screen.add_attr(Rect{area.left + 1, area.top + 1 + i, d.width - 2, 1}, kAttrFocus);
   }
 }

@@ -9,9 +9,7 @@ namespace tk {
 
 std::string_view ItemList::at(int16_t position) const {
   if (position < 0 || position >= count()) throw RuntimeError(kInvalidPropertyArrayIndex);
-  const auto p = static_cast<size_t>(position);
-  const size_t start = start_of(p);
-  return std::string_view(text_).substr(start, ends_[p] - start);
+  return line(static_cast<size_t>(position));
 }
 
 void ItemList::add(std::string_view item) {

@@ -16,8 +16,20 @@ namespace tk {
 // costs little more than their bytes and clearing it costs nothing per line.
 class ItemList {
  public:
+  // The lines, read only: items()[i] is line i (not checked).
+  class Lines {
+   public:
+    explicit Lines(const ItemList& list) : list_(list) {}
+    std::string_view operator[](size_t position) const { return list_.line(position); }
+    size_t size() const { return list_.ends_.size(); }
+
+   private:
+    const ItemList& list_;
+  };
+
   // Lines are counted in 16 bits.
   static constexpr int16_t kMaxItems = INT16_MAX;
+  Lines items() const { return Lines(*this); }
   int16_t count() const { return static_cast<int16_t>(ends_.size()); }
   int16_t index() const { return index_; }
   int top() const { return top_; }
@@ -37,6 +49,10 @@ class ItemList {
 
  private:
   size_t start_of(size_t position) const { return position == 0 ? 0 : ends_[position - 1]; }
+  std::string_view line(size_t position) const {
+    const size_t start = start_of(position);
+    return std::string_view(text_).substr(start, ends_[position] - start);
+  }
   std::string text_;
   std::vector<uint32_t> ends_;
   int16_t index_ = -1;

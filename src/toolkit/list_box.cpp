@@ -40,7 +40,7 @@ void ListBox::paint(Screen& screen, int col, int row, bool focused) const {
     const uint8_t line_fore = selected ? (focused ? BackColor() : uint8_t{15}) : fore;
     const uint8_t line_back = selected ? (focused ? fore : uint8_t{8}) : BackColor();
     screen.fill(Rect{col + 1, row + 1 + i, width, 1}, ' ', line_fore, line_back);
-    screen.text(col + 1, row + 1 + i, list_.at(static_cast<int16_t>(line)), line_fore, line_back, width);
+    screen.text(col + 1, row + 1 + i, list_.items()[static_cast<size_t>(line)], line_fore, line_back, width);
     if (selected && focused) screen.add_attr(Rect{col + 1, row + 1 + i, width, 1}, kAttrFocus);
   }
   // The scroll bar takes the right frame column when the lines do not fit.
