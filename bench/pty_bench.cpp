@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "data/player_file.h"
 #include "pty_program.h"
 #include "sized_league.h"
 #include "support/temp_dir.h"
@@ -42,9 +43,6 @@ constexpr Cell kLastNameBox{48, 3};
 constexpr Cell kRookiesOption{8, 5};
 constexpr Cell kFreeAgentsOption{8, 6};
 constexpr Cell kFirstActualRating{36, 11};  // at the end of its text
-
-constexpr int kLastNameOffset = 38;
-constexpr int kNameWidth = 13;
 
 // SGR mouse reports of the left button at a cell.
 std::string Press(Cell at) { return "\x1b[<0;" + std::to_string(at.col) + ";" + std::to_string(at.row) + "M"; }
@@ -66,13 +64,6 @@ void ClickInBox(PtyProgram& p, Cell at, const char* what) {
   p.drain(what);
 }
 
-// A click on an option button, which answers the release.
-void ClickOption(PtyProgram& p, Cell at, const char* what) {
-  PressOn(p, at, what);
-  p.send(Release(at));
-  p.settle(what);
-}
-
 const std::string kEnter = "\r";
 const std::string kAltS = "\x1bs";
 const std::string kAltX = "\x1bx";
@@ -82,8 +73,6 @@ const std::string kBackspace = "\x7f";
 bool AnyOutput(std::string_view output) { return !output.empty(); }
 
 struct League {
-  std::string label;
-  bench::LeagueSize size;
   fs::path folder;
   std::string name;  // the league file's name in the folder
   fs::path league() const { return folder / name; }
@@ -115,8 +104,9 @@ struct EditorSteps {
   std::vector<long> program_rss_kb, limit_rss_kb;
 };
 
-// One run of quillmoor: into the editor on the league, then a save, a pool
-// switch and a typed digit, then the exit command.
+// One run of quillmoor: into the editor on the league; when editing, a
+// switch to the free agents and back, a digit typed into a rating box and a
+// save under a new last name; then the exit command.
 void SampleProgram(const char* quillmoor, const League& league, int sample, EditorSteps& steps, bool editing) {
   PtyProgram p({quillmoor}, league.folder);
   p.settle("the opening window");
@@ -245,9 +235,10 @@ void WriteFolder(const fs::path& folder) {
   }
 }
 
-League MakeLeague(const fs::path& root, const std::string& label, const std::string& name,
+// Writes a league of that size into its own folder below root.
+League MakeLeague(const fs::path& root, const std::string& folder, const std::string& name,
                   const bench::LeagueSize& size) {
-  League league{label, size, root / label, name};
+  League league{root / folder, name};
   fs::create_directories(league.folder);
   bench::WriteSizedLeague(size, league.league(), league.players());
   return league;
