@@ -285,6 +285,7 @@ void FillPoolList() {
   tk::FileServices& files = Files();
   list.SetVisible(false);
   ClearPoolList();
+  if (count > 0) list.Reserve(count, static_cast<size_t>(count) * kPoolLineLength);
   std::array<char, kPoolLineLength> line;
   for (int16_t i = 0; i < count; ++i) {
     ReadPlayer(files, pool[static_cast<size_t>(i)]);

@@ -18,6 +18,11 @@ void ItemList::add(std::string_view item) {
   ends_.push_back(static_cast<uint32_t>(text_.size()));
 }
 
+void ItemList::reserve(int16_t lines, size_t bytes) {
+  ends_.reserve(static_cast<size_t>(std::max<int16_t>(lines, 0)));
+  text_.reserve(bytes);
+}
+
 void ItemList::remove(int16_t position) {
   const size_t length = at(position).size();
   const auto p = static_cast<size_t>(position);

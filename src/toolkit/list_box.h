@@ -23,6 +23,8 @@ class ListBox final : public Control {
   // Removes every entry at once; what removing them one by one from the top
   // would leave (no selection, no Click).
   void Clear();
+  // Room for lines entries of bytes in all, before a long fill.
+  void Reserve(int16_t lines, size_t bytes) { list_.reserve(lines, bytes); }
   std::string Text() const override;
 
   bool can_focus() const override { return true; }
