@@ -1,9 +1,8 @@
 // The baseline: the league's two files read with nothing of the program in
-// between. The whole league file in one read, then every 51-byte record of
-// the player file with a positioned read of its own.
+// between, each whole in one positioned read, and the years byte of every
+// player record looked at.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -16,19 +15,16 @@ namespace {
 void BM_BareRead(benchmark::State& state) {
   const bench::BenchLeague league(static_cast<int32_t>(state.range(0)));
   std::vector<uint8_t> league_bytes(static_cast<size_t>(bench::kBenchLeagueBytes));
-  std::array<uint8_t, kPlayerRecordLength> record{};
+  std::vector<uint8_t> player_bytes(static_cast<size_t>(league.player_bytes()));
   int64_t years = 0;
   for (auto _ : state) {
-    bool complete = bench::ReadOnlyFile(league.league_path()).read_at(league_bytes, 0);
-    const bench::ReadOnlyFile players(league.player_path());
-    for (int32_t r = 0; complete && r < league.players(); ++r) {
-      complete = players.read_at(record, int64_t{r} * kPlayerRecordLength);
-      years += record[kYearsOffset];
-    }
+    const bool complete = bench::ReadOnlyFile(league.league_path()).read_at(league_bytes, 0) &&
+                          bench::ReadOnlyFile(league.player_path()).read_at(player_bytes, 0);
     if (!complete) {
       state.SkipWithError("short read of the league's files");
       break;
     }
+    for (size_t at = kYearsOffset; at < player_bytes.size(); at += kPlayerRecordLength) years += player_bytes[at];
     benchmark::DoNotOptimize(years);
     benchmark::DoNotOptimize(league_bytes.data());
   }

@@ -1,4 +1,4 @@
-// The editor at work, on a league whose rookie pool holds 450 players: saving
+// The editor at work, on a league whose rookie pool holds 30,000 players: saving
 // the selected player (Alt+S: the record written and flushed, the pool's
 // list rebuilt from the file, the player loaded again, the window painted),
 // and one keystroke's repaint (a digit typed into a rating box, then Tab).
@@ -13,21 +13,24 @@
 
 #include "bench_league.h"
 #include "ed_draft.h"
+#include "sized_league.h"
 #include "feed_terminal.h"
 #include "players.h"
 #include "program_steps.h"
 
 namespace {
 
-constexpr int32_t kPlayers = 4500;
+// The largest player file, with 30,000 rookies.
+constexpr bench::LeagueSize kLeague{32767, 700, 30000, 32 * 7700};
 constexpr int16_t kRatingBoxes = 16;  // Text3(1) to Text3(16), one after the other in tab order
 
 // Runs the program into the editor and hands every wait for input there to
 // step; a failure to get there, or a window that should not come up, skips
 // the benchmark with its reason.
 void RunEditorBenchmark(benchmark::State& state, const std::function<bool(bench::FeedTerminal&)>& step) {
-  const bench::BenchLeague league(kPlayers);
-  const testing_support::ScopedCurrentDir here(league.folder());
+  const testing_support::TempDir folder;
+  bench::WriteSizedLeague(kLeague, folder / bench::kLeagueName, folder / bench::kPlayerName);
+  const testing_support::ScopedCurrentDir here(folder.path());
   std::string error;
   try {
     if (bench::RunInEditor(bench::kLeagueName, step) != 0) error = "the program did not end normally";

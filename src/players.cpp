@@ -1,5 +1,6 @@
 #include "players.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -17,8 +18,11 @@ using tk::ControlRow;
 
 constexpr uint8_t kFocusColour = 4;
 constexpr uint8_t kFieldColour = 1;
-constexpr size_t kLineLength = 30;
 constexpr size_t kPositionColumn = 20;  // 1-based
+static_assert(2 * kNameWidth + 1 <= kPoolLineLength, "a whole name fits the list line");
+static_assert(std::all_of(kPositionTable.begin(), kPositionTable.end(),
+                          [](const PositionEntry& e) { return kPositionColumn + 1 + e.name.size() <= kPoolLineLength; }),
+              "every position fits the list line");
 
 // ---- Controls by name ----
 
@@ -238,15 +242,32 @@ tk::Form& Players() { return tk::Session::Current().Load(kPlayersForm); }
 
 void ResetPlayersModule() { FormReady = 0; }
 
+void WritePoolListLine(const PlayerRec& player, std::span<char, kPoolLineLength> line) {
+  std::fill(line.begin(), line.end(), ' ');
+  // First name, one blank, last name; both fields together are shorter than
+  // the line, so the name is never cut.
+  size_t column = 0;
+  const auto copy_name = [&](std::span<const uint8_t, kNameWidth> field) {
+    for (const uint8_t byte : field) {
+      if (byte == 0) break;
+      line[column++] = static_cast<char>(byte);
+    }
+  };
+  copy_name(player.FirstName());
+  ++column;
+  copy_name(player.LastName());
+  // "(" + position + ")" over the line from the position column.
+  const std::string_view position = PositionNameOf(player.PositionCode());
+  column = kPositionColumn - 1;
+  line[column++] = '(';
+  for (const char c : position) line[column++] = c;
+  line[column] = ')';
+}
+
 std::string PoolListLine(const PlayerRec& player) {
-  std::string line(kLineLength, ' ');
-  const std::string name = DecodeName(player.FirstName()) + " " + DecodeName(player.LastName());
-  line.replace(0, std::min(name.size(), kLineLength), name, 0, kLineLength);
-  std::string position;
-  CodeToPosName(player.PositionCode(), position);
-  const std::string marked = "(" + position + ")";
-  line.replace(kPositionColumn - 1, marked.size(), marked);
-  return line.substr(0, kLineLength);
+  std::array<char, kPoolLineLength> line;
+  WritePoolListLine(player, line);
+  return std::string(line.data(), line.size());
 }
 
 void LoadPositionTable() {
@@ -254,20 +275,24 @@ void LoadPositionTable() {
   for (int i = 1; i <= kPositionCount; ++i) Combo1().AddItem(PosName[static_cast<size_t>(i)]);
 }
 
-void ClearPoolList() {
-  while (List1().ListCount() != 0) List1().RemoveItem(0);
-}
+// Leaves the list as removing entry 0 until none is left would.
+void ClearPoolList() { List1().Clear(); }
 
 void FillPoolList() {
   const std::vector<int16_t>& pool = CurrentPool();
   const int16_t count = CurrentPoolCount();
-  List1().SetVisible(false);
+  tk::ListBox& list = List1();
+  tk::FileServices& files = Files();
+  list.SetVisible(false);
   ClearPoolList();
+  if (count > 0) list.Reserve(count, static_cast<size_t>(count) * kPoolLineLength);
+  std::array<char, kPoolLineLength> line;
   for (int16_t i = 0; i < count; ++i) {
-    ReadPlayer(Files(), pool[static_cast<size_t>(i)]);
-    List1().AddItem(PoolListLine(Player));
+    ReadPlayer(files, pool[static_cast<size_t>(i)]);
+    WritePoolListLine(Player, line);
+    list.AddItem(std::string_view(line.data(), line.size()));
   }
-  List1().SetVisible(true);
+  list.SetVisible(true);
 }
 
 void LoadSelectedPlayer() {

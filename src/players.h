@@ -20,6 +20,8 @@ extern int16_t FormReady;
 
 // The list line of a player: 30 characters, his name from column 1 and his
 // position in parentheses from column 20.
+inline constexpr size_t kPoolLineLength = 30;
+void WritePoolListLine(const PlayerRec& player, std::span<char, kPoolLineLength> line);
 std::string PoolListLine(const PlayerRec& player);
 
 void LoadPositionTable();

@@ -12,10 +12,14 @@ void FillPositionArrays() {
   }
 }
 
-void CodeToPosName(int16_t code, std::string& name) {
+std::string_view PositionNameOf(int16_t code) {
   const auto entry = std::find_if(kPositionTable.begin(), kPositionTable.end(),
                                   [code](const PositionEntry& e) { return e.code == code; });
-  if (entry != kPositionTable.end()) name = std::string(entry->name);
+  return entry != kPositionTable.end() ? entry->name : std::string_view();
+}
+
+void CodeToPosName(int16_t code, std::string& name) {
+  if (const std::string_view found = PositionNameOf(code); !found.empty()) name = std::string(found);
 }
 
 void PosNameToCode(const std::string& name, int16_t& code) {

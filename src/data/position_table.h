@@ -40,6 +40,9 @@ extern std::array<std::string, kPositionCount + 1> PosName;
 // Fills PosCode and PosName from the table.
 void FillPositionArrays();
 
+// The name of the first entry with this code; empty when no entry has it.
+std::string_view PositionNameOf(int16_t code);
+
 // Sets name to the name of the first entry with this code; leaves name as it
 // was when no entry has it.
 void CodeToPosName(int16_t code, std::string& name);

@@ -27,16 +27,16 @@ void ComboBox::SetListIndex(int16_t index) {
   choose(index);
 }
 
-const std::string& ComboBox::List(int16_t index) const { return list_.at(index); }
+std::string ComboBox::List(int16_t index) const { return std::string(list_.at(index)); }
 
-void ComboBox::AddItem(std::string item) { list_.add(std::move(item)); }
+void ComboBox::AddItem(std::string_view item) { list_.add(item); }
 
 void ComboBox::RemoveItem(int16_t index) { list_.remove(index); }
 
 void ComboBox::choose(int16_t index) {
   const bool changed = index != list_.index() || edit_.text() != list_.items()[static_cast<size_t>(index)];
   list_.set_index(index, drop_down_rows());
-  edit_.set_text(list_.items()[static_cast<size_t>(index)]);
+  edit_.set_text(std::string(list_.items()[static_cast<size_t>(index)]));
   if (changed) raise_click();
 }
 
@@ -49,7 +49,7 @@ int ComboBox::drop_down_rows() const {
 
 Rect ComboBox::drop_down_area() const {
   int widest = 0;
-  for (const auto& item : list_.items()) widest = std::max(widest, static_cast<int>(item.size()));
+  for (size_t i = 0; i < list_.items().size(); ++i) widest = std::max(widest, static_cast<int>(list_.items()[i].size()));
   return Rect{0, 1, std::max(bounds().width, widest + 2), drop_down_rows() + 2};
 }
 

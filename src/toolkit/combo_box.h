@@ -2,6 +2,7 @@
 // A combo box: an edit line with a drop-down list.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "toolkit/control.h"
 #include "toolkit/edit_line.h"
@@ -17,8 +18,8 @@ class ComboBox final : public Control {
   int16_t ListCount() const { return list_.count(); }
   int16_t ListIndex() const { return list_.index(); }
   void SetListIndex(int16_t index);
-  const std::string& List(int16_t index) const;
-  void AddItem(std::string item);
+  std::string List(int16_t index) const;
+  void AddItem(std::string_view item);
   void RemoveItem(int16_t index);
 
   bool can_focus() const override { return true; }

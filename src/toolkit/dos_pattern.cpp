@@ -1,7 +1,6 @@
 #include "toolkit/dos_pattern.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace tk {
 
@@ -26,22 +25,28 @@ bool IsPattern(std::string_view text) { return text.find_first_of("*?") != std::
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*" || pattern == "*") return true;
-  // Classic two-row dynamic programme over pattern and name positions.
-  std::vector<bool> prev(name.size() + 1, false), row(name.size() + 1, false);
-  prev[0] = true;
-  for (char p : pattern) {
-    row.assign(name.size() + 1, false);
-    if (p == '*') row[0] = prev[0];
-    for (size_t j = 1; j <= name.size(); ++j) {
-      const char n = name[j - 1];
-      if (p == '*')
-        row[j] = prev[j] || row[j - 1];
-      else if (p == '?' || AsciiUpper(p) == AsciiUpper(n))
-        row[j] = prev[j - 1];
+  // Greedy, with no memory of its own: each '*' first takes nothing; on a
+  // mismatch the last '*' seen takes one more character and matching goes on
+  // after it. A later '*' can cover anything an earlier one would, so going
+  // back to the last one is enough.
+  constexpr size_t kNone = std::string_view::npos;
+  size_t p = 0, n = 0, star = kNone, star_name = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_name = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != kNone) {
+      p = star + 1;
+      n = ++star_name;
+    } else {
+      return false;
     }
-    prev.swap(row);
   }
-  return prev[name.size()];
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 }  // namespace tk

@@ -33,11 +33,6 @@ EntryType TypeOf(const std::string& path) {
   return EntryType::Other;
 }
 
-bool LessWithoutCase(const std::string& a, const std::string& b) {
-  const std::string ua = UpperCase(a), ub = UpperCase(b);
-  return ua != ub ? ua < ub : a < b;
-}
-
 std::string StartDirectory(const std::string& given) {
   if (!given.empty() && given.front() == '/') return NormalisePath(given);
   char buffer[PATH_MAX];
@@ -58,7 +53,11 @@ class FileOpenDialog {
     const std::string initial = file_name.empty() ? pattern_ : UpperCase(file_name);
     // An unreadable start folder still leaves its parent and the drives.
     current_ = StartDirectory(directory);
-    if (!ChangeDirectory(current_)) Refill();
+    if (!ChangeDirectory(current_)) {
+      std::vector<DirectoryEntry> none;
+      SortEntries(none);
+      Refill();
+    }
     ShowInNameBox(initial);
   }
 
@@ -121,53 +120,77 @@ class FileOpenDialog {
   // Lists a folder; false (with the reason shown) when it cannot be read.
   bool ChangeDirectory(const std::string& path) {
     const std::string target = ResolvePathCaseInsensitive(os_, NormalisePath(path));
-    std::vector<std::string> names;
-    if (const int error = os_.list_directory(target, names); error != 0) {
+    std::vector<DirectoryEntry> entries;
+    if (const int error = os_.list_directory_entries(target, entries); error != 0) {
       Say("Cannot read " + target + ": " + std::strerror(-error));
       return false;
     }
     current_ = target;
-    entries_ = std::move(names);
+    SortEntries(entries);
     Say("");
     Refill();
     ShowInNameBox(pattern_);
     return true;
   }
 
-  void Refill() {
-    std::vector<std::string> files, dirs;
-    for (const auto& name : entries_) {
-      const EntryType type = TypeOf(JoinPath(current_, name));
-      if (type == EntryType::File && MatchesPattern(pattern_, name)) files.push_back(UpperCase(name));
-      else if (type == EntryType::Directory) dirs.push_back(name);
+  // Splits a folder's entries into its files and its subfolders, asking the
+  // system only about the entries whose kind the listing does not give, and
+  // puts the subfolders in the order they are shown. Hidden folders (a
+  // leading dot) come after the others.
+  void SortEntries(std::vector<DirectoryEntry>& entries) {
+    struct Folder {
+      bool hidden;
+      std::string key;  // the name in capitals
+      std::string name;
+    };
+    std::vector<Folder> folders;
+    files_.clear();
+    for (auto& entry : entries) {
+      EntryKind kind = entry.kind;
+      if (kind == EntryKind::Unknown) {
+        FileStat st;
+        kind = os_.stat(JoinPath(current_, entry.name), st) != 0 ? EntryKind::Other
+               : st.directory                                    ? EntryKind::Directory
+               : st.regular                                      ? EntryKind::File
+                                                                 : EntryKind::Other;
+      }
+      if (kind == EntryKind::File) files_.push_back(std::move(entry.name));
+      else if (kind == EntryKind::Directory)
+        folders.push_back({entry.name.front() == '.', UpperCase(entry.name), std::move(entry.name)});
     }
+    std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
+      if (a.hidden != b.hidden) return b.hidden;
+      return a.key != b.key ? a.key < b.key : a.name < b.name;
+    });
+    subdirs_.clear();
+    subdirs_.reserve(folders.size() + 1);
+    if (current_ != "/") subdirs_.emplace_back("..");
+    for (auto& folder : folders) subdirs_.push_back(std::move(folder.name));
+  }
+
+  // Fills the two lists from the folder's entries: the files that match the
+  // pattern, in capitals, sorted and each once, and the subfolders.
+  void Refill() {
+    std::vector<std::string> files;
+    for (const auto& name : files_)
+      if (MatchesPattern(pattern_, name)) files.push_back(UpperCase(name));
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
-    // Hidden folders (a leading dot) come after the others.
-    std::sort(dirs.begin(), dirs.end(), [](const std::string& a, const std::string& b) {
-      return (a.front() == '.') != (b.front() == '.') ? b.front() == '.' : LessWithoutCase(a, b);
-    });
-    // A list holds at most 32,767 lines; "..", when present, takes one.
-    const size_t file_room = ItemList::kMaxItems;
-    const size_t dir_room = file_room - (current_ == "/" ? 0 : 1);
-    const bool cut = files.size() > file_room || dirs.size() > dir_room;
-    if (files.size() > file_room) files.resize(file_room);
-    if (dirs.size() > dir_room) dirs.resize(dir_room);
-    while (file_list_->ListCount() > 0) file_list_->RemoveItem(0);
-    while (dir_list_->ListCount() > 0) dir_list_->RemoveItem(0);
-    for (auto& f : files) file_list_->AddItem(f);
-    subdirs_.clear();
-    if (current_ != "/") {
-      dir_list_->AddItem("..");
-      subdirs_.push_back("..");
-    }
-    for (auto& d : dirs) {
-      dir_list_->AddItem(d + "/");
-      subdirs_.push_back(d);
+    // A list holds at most 32,767 lines.
+    const size_t room = ItemList::kMaxItems;
+    const bool cut = files.size() > room || subdirs_.size() > room;
+    file_list_->Clear();
+    dir_list_->Clear();
+    for (size_t i = 0; i < files.size() && i < room; ++i) file_list_->AddItem(files[i]);
+    std::string line;
+    for (size_t i = 0; i < subdirs_.size() && i < room; ++i) {
+      line.assign(subdirs_[i]);
+      if (line != "..") line.push_back('/');
+      dir_list_->AddItem(line);
     }
     std::string shown = current_;
-    const size_t room = 58 - 11;
-    if (shown.size() > room) shown = "..." + shown.substr(shown.size() - room + 3);
+    const size_t label_room = 58 - 11;
+    if (shown.size() > label_room) shown = "..." + shown.substr(shown.size() - label_room + 3);
     directory_label_->SetCaption("Directory: " + shown);
     if (cut) Say("This folder holds too many entries to list them all: type a name or a pattern");
   }
@@ -268,7 +291,9 @@ class FileOpenDialog {
   ListBox* dir_list_ = nullptr;
   ListBox* drive_list_ = nullptr;
   std::string current_;
-  std::vector<std::string> entries_;
+  // The listed folder's files (as named on disk) and its subfolders in the
+  // order shown, ".." first.
+  std::vector<std::string> files_;
   std::vector<std::string> subdirs_;
   std::vector<std::string> drives_;
 };

@@ -28,9 +28,9 @@ bool WriteRefused(int error) { return error == EACCES || error == EPERM || error
 // The 0-based offset of a 1-based record; a record below 1, or one too far
 // out to be addressed, is a bad record number.
 int64_t RecordOffset(int64_t record, int64_t record_length) {
-  if (record < 1 || record - 1 > std::numeric_limits<int64_t>::max() / record_length)
-    throw RuntimeError(kBadRecordNumber);
-  return (record - 1) * record_length;
+  int64_t offset = 0;
+  if (record < 1 || __builtin_mul_overflow(record - 1, record_length, &offset)) throw RuntimeError(kBadRecordNumber);
+  return offset;
 }
 
 }  // namespace

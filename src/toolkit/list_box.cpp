@@ -14,11 +14,13 @@ void ListBox::SetListIndex(int16_t index) {
   if (changed && index >= 0) raise_click();
 }
 
-const std::string& ListBox::List(int16_t index) const { return list_.at(index); }
+std::string ListBox::List(int16_t index) const { return std::string(list_.at(index)); }
 
-void ListBox::AddItem(std::string item) { list_.add(std::move(item)); }
+void ListBox::AddItem(std::string_view item) { list_.add(item); }
 
 void ListBox::RemoveItem(int16_t index) { list_.remove(index); }
+
+void ListBox::Clear() { list_.clear(); }
 
 std::string ListBox::Text() const { return list_.index() >= 0 ? List(list_.index()) : std::string(); }
 

@@ -2,6 +2,7 @@
 // A framed list of lines with a scroll bar.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "toolkit/control.h"
 #include "toolkit/item_list.h"
@@ -16,9 +17,14 @@ class ListBox final : public Control {
   // Selects an entry (-1: none) and raises Click when it changed; any other
   // value is the error "Invalid property array index".
   void SetListIndex(int16_t index);
-  const std::string& List(int16_t index) const;
-  void AddItem(std::string item);
+  std::string List(int16_t index) const;
+  void AddItem(std::string_view item);
   void RemoveItem(int16_t index);
+  // Removes every entry at once; what removing them one by one from the top
+  // would leave (no selection, no Click).
+  void Clear();
+  // Room for lines entries of bytes in all, before a long fill.
+  void Reserve(int16_t lines, size_t bytes) { list_.reserve(lines, bytes); }
   std::string Text() const override;
 
   bool can_focus() const override { return true; }

@@ -96,20 +96,54 @@ class PosixFiles final : public OsFiles {
   }
 
   int list_directory(const std::string& path, std::vector<std::string>& names) override {
+    names.clear();
+    return ReadDirectory(path, [&](const dirent& entry) { names.emplace_back(entry.d_name); });
+  }
+
+  int list_directory_entries(const std::string& path, std::vector<DirectoryEntry>& entries) override {
+    entries.clear();
+    return ReadDirectory(path, [&](const dirent& entry) { entries.push_back({entry.d_name, KindOf(entry)}); });
+  }
+
+ private:
+  // Calls take for every entry but "." and ".."; 0 or -errno.
+  template <typename Take>
+  static int ReadDirectory(const std::string& path, Take take) {
     std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
     if (!dir) return -errno;
-    names.clear();
     for (;;) {
       errno = 0;
       const dirent* entry = ::readdir(dir.get());
       if (entry == nullptr) return errno == 0 ? 0 : -errno;
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
+      if (!IsDotEntry(entry->d_name)) take(*entry);
+    }
+  }
+
+  static bool IsDotEntry(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+  }
+
+  static EntryKind KindOf(const dirent& entry) {
+    switch (entry.d_type) {
+      case DT_REG: return EntryKind::File;
+      case DT_DIR: return EntryKind::Directory;
+      case DT_UNKNOWN:
+      case DT_LNK: return EntryKind::Unknown;
+      default: return EntryKind::Other;
     }
   }
 };
 
 }  // namespace
+
+int OsFiles::list_directory_entries(const std::string& path, std::vector<DirectoryEntry>& entries) {
+  std::vector<std::string> names;
+  if (const int error = list_directory(path, names); error != 0) return error;
+  entries.clear();
+  entries.reserve(names.size());
+  for (auto& name : names) entries.push_back({std::move(name), EntryKind::Unknown});
+  return 0;
+}
 
 OsFiles& SystemFiles() {
   static PosixFiles files;

@@ -21,6 +21,16 @@ struct FileStat {
   bool same_file(const FileStat& other) const { return device == other.device && inode == other.inode; }
 };
 
+// What a directory entry is, as far as the directory itself tells.
+enum class EntryKind : uint8_t { File, Directory, Other, Unknown };
+
+struct DirectoryEntry {
+  std::string name;
+  // Unknown where the file system records no type, and for a symbolic link,
+  // whose target only a stat of the entry can tell.
+  EntryKind kind = EntryKind::Unknown;
+};
+
 class OsFiles {
  public:
   virtual ~OsFiles() = default;
@@ -37,6 +47,10 @@ class OsFiles {
   virtual int clear_nonblocking(int fd) = 0;
   // The names in a directory (without "." and ".."), or -errno.
   virtual int list_directory(const std::string& path, std::vector<std::string>& names) = 0;
+  // The entries of a directory (without "." and ".."), each with its kind as
+  // the listing gives it, or -errno. This one knows no kinds: every entry is
+  // Unknown; the real calls take them from the directory.
+  virtual int list_directory_entries(const std::string& path, std::vector<DirectoryEntry>& entries);
 };
 
 // The real calls.

@@ -1,6 +1,8 @@
 // Choosing a league: the file-open dialog as the program runs it, the
 // "Invalid League File" retry, deriving and opening the player file, and the
 // cases that must create or change no file.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -381,6 +383,34 @@ TEST_F(LeagueSelection, HiddenFoldersAreListedAfterTheOthers) {
   }));
   RunProgramScripted(term);
   EXPECT_EQ(dirs, (std::vector<std::string>{"..", "Alpha/", "beta/", ".config/", ".wine/"}));
+}
+
+// Links and entries of other kinds are listed as what they are: a link by its
+// target, a broken link and a FIFO not at all. The same whether the listing
+// tells each entry's kind or a stat has to (as behind the faulty files, whose
+// listing gives names only).
+TEST_F(LeagueSelection, EntriesAreListedByWhatTheyAreWhetherOrNotTheListingSays) {
+  std::filesystem::create_directory(dir / "real");
+  WriteFileBytes(dir / "REAL.LGE", {});
+  std::filesystem::create_symlink(dir / "REAL.LGE", dir / "link.lge");
+  std::filesystem::create_symlink(dir / "real", dir / "folderlink");
+  std::filesystem::create_symlink(dir / "gone", dir / "BROKEN.LGE");
+  ASSERT_EQ(::mkfifo((dir / "PIPE.LGE").c_str(), 0600), 0);
+  ScopedCurrentDir here(dir.path());
+  testing_support::FaultyFiles names_only;
+  for (tk::OsFiles* os : {&tk::SystemFiles(), static_cast<tk::OsFiles*>(&names_only)}) {
+    tk::ScriptedTerminal t;
+    DismissOpeningWindow(t);
+    std::vector<std::string> files, dirs;
+    t.on_script_end([&](tk::ScriptedTerminal& term) {
+      files = Lines("Files");
+      dirs = Lines("Dirs");
+      term.key(Key::Escape);
+    });
+    RunProgramScripted(t, *os);
+    EXPECT_EQ(files, (std::vector<std::string>{"LINK.LGE", "REAL.LGE"}));
+    EXPECT_EQ(dirs, (std::vector<std::string>{"..", "folderlink/", "real/"}));
+  }
 }
 
 TEST_F(LeagueSelection, FolderWithMoreFilesThanAListHoldsStaysUsable) {

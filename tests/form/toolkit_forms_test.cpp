@@ -174,6 +174,54 @@ TEST_F(ToolkitForms, SettingListIndexRaisesClickOnlyWhenItChanges) {
   EXPECT_TRUE(refused);
 }
 
+// Clearing a list at once leaves what removing entry 0 until none is left
+// does: no event, no selection, and new lines shown from the top.
+TEST_F(ToolkitForms, ClearingAListIsRemovingEveryEntryFromTheTop) {
+  struct Outcome {
+    std::vector<std::string> log;
+    int16_t index_after_clear = -2;
+    int16_t count_after_clear = -2;
+    std::string first_shown;
+    int16_t index_after_refill = -2;
+  };
+  const auto run = [](bool at_once) {
+    Outcome outcome;
+    tk::ScriptedTerminal t;
+    int step = 0;
+    t.on_script_end([&](tk::ScriptedTerminal& term) {
+      auto& list = Probe().get<tk::ListBox>("List1");
+      if (step++ == 0) {
+        list.SetListIndex(6);  // the last line, which scrolls the list
+        g_log.clear();
+        if (at_once) list.Clear();
+        else
+          while (list.ListCount() != 0) list.RemoveItem(0);
+        outcome.index_after_clear = list.ListIndex();
+        outcome.count_after_clear = list.ListCount();
+        for (const char* name : {"Zulu", "Yankee"}) list.AddItem(name);
+        term.key(Key::Tab).key(Key::Tab).key(Key::Down);  // into the list, then its first line
+        return;
+      }
+      outcome.first_shown = term.text(kClient + 21, kClient + 2, 6);
+      outcome.index_after_refill = list.ListIndex();
+      outcome.log = g_log;
+    });
+    RunScripted(t, ShowProbe);
+    return outcome;
+  };
+  const Outcome removed = run(false);
+  const Outcome cleared = run(true);
+  EXPECT_EQ(removed.index_after_clear, -1);
+  EXPECT_EQ(removed.count_after_clear, 0);
+  EXPECT_EQ(removed.first_shown, "Zulu  ");
+  EXPECT_EQ(removed.index_after_refill, 0);
+  EXPECT_EQ(cleared.log, removed.log);
+  EXPECT_EQ(cleared.index_after_clear, removed.index_after_clear);
+  EXPECT_EQ(cleared.count_after_clear, removed.count_after_clear);
+  EXPECT_EQ(cleared.first_shown, removed.first_shown);
+  EXPECT_EQ(cleared.index_after_refill, removed.index_after_refill);
+}
+
 TEST_F(ToolkitForms, DoubleClickReplacesTheSecondClick) {
   const int line_row = kClient + 1 + 2;  // second line of the list (below its frame)
   term.double_click(kClient + 25, line_row);

@@ -1,0 +1,332 @@
+// What a user feels, measured on the real program: quillmoor runs on a
+// pseudo-terminal of 80 x 25 cells (TERM=xterm-256color) and each step is
+// timed from the keys or click that ask for it to the last byte of the frame
+// that answers, when the output goes quiet. Each step is timed, in the same
+// run, on a limit program that does the same reads whole and draws the same
+// frame with ncurses, and printed as the ratio of the medians. The leagues
+// and the folder are made afresh in a temporary folder.
+//
+//   pty_bench [--samples N] [--program PATH]
+//
+// --program times another build of quillmoor (an older one, say) against
+// the same limits.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "data/player_file.h"
+#include "pty_program.h"
+#include "sized_league.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bench::PtyProgram;
+
+// The editor's controls, as 1-based terminal cells for a mouse report.
+struct Cell {
+  int col;
+  int row;
+};
+constexpr Cell kLastNameBox{48, 3};
+constexpr Cell kRookiesOption{8, 5};
+constexpr Cell kFreeAgentsOption{8, 6};
+constexpr Cell kFirstActualRating{36, 11};  // at the end of its text
+
+// SGR mouse reports of the left button at a cell.
+std::string Press(Cell at) { return "\x1b[<0;" + std::to_string(at.col) + ";" + std::to_string(at.row) + "M"; }
+std::string Release(Cell at) { return "\x1b[<0;" + std::to_string(at.col) + ";" + std::to_string(at.row) + "m"; }
+
+// Presses the button on a cell of a control without the focus and lets the
+// program answer; the release, which makes the click, is left to the
+// caller. Press and release go in two pieces, as they come from a user's
+// hand.
+void PressOn(PtyProgram& p, Cell at, const char* what) {
+  p.send(Press(at));
+  p.settle(what);
+}
+
+// A click on a text box, which answers the press only.
+void ClickInBox(PtyProgram& p, Cell at, const char* what) {
+  PressOn(p, at, what);
+  p.send(Release(at));
+  p.drain(what);
+}
+
+const std::string kEnter = "\r";
+const std::string kAltS = "\x1bs";
+const std::string kAltX = "\x1bx";
+const std::string kEnd = "\x1bOF";
+const std::string kBackspace = "\x7f";
+
+bool AnyOutput(std::string_view output) { return !output.empty(); }
+
+struct League {
+  fs::path folder;
+  std::string name;  // the league file's name in the folder
+  fs::path league() const { return folder / name; }
+  fs::path players() const { return folder / (name.substr(0, name.size() - 4) + ".PYR"); }
+};
+
+// Every sample of one step, for the program and for the limit.
+struct Step {
+  std::vector<double> program;
+  std::vector<double> limit;
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string LastNameOnDisk(const League& league) {
+  const std::vector<uint8_t> bytes = testing_support::ReadFileBytes(league.players());
+  std::string name(bytes.begin() + kLastNameOffset, bytes.begin() + kLastNameOffset + kNameWidth);
+  return name.substr(0, name.find_first_of(std::string("\0 ", 2)));
+}
+
+// The editor's figures of one league, sampled once per run of the program.
+struct EditorSteps {
+  Step start, save, to_free_agents, to_rookies, digit;
+  std::vector<long> program_rss_kb, limit_rss_kb;
+};
+
+// One run of quillmoor: into the editor on the league; when editing, a
+// switch to the free agents and back, a digit typed into a rating box and a
+// save under a new last name; then the exit command.
+void SampleProgram(const char* quillmoor, const League& league, int sample, EditorSteps& steps, bool editing) {
+  PtyProgram p({quillmoor}, league.folder);
+  p.settle("the opening window");
+  p.send(kEnter);
+  p.settle("the file dialog");
+  p.send(league.name);
+  p.settle("the league's name typed");
+  const auto asked = p.send(kEnter);
+  steps.start.program.push_back(
+      p.await(asked, [](std::string_view out) { return bench::Shows(out, "Free Agents"); }, "the editor"));
+  if (editing) {
+    PressOn(p, kFreeAgentsOption, "the press on the free agents");
+    const auto left = p.send(Release(kFreeAgentsOption));
+    steps.to_free_agents.program.push_back(p.await(left, AnyOutput, "the free agents listed"));
+    PressOn(p, kRookiesOption, "the press on the rookies");
+    const auto clicked = p.send(Release(kRookiesOption));
+    steps.to_rookies.program.push_back(p.await(clicked, AnyOutput, "the rookies listed again"));
+
+    ClickInBox(p, kFirstActualRating, "the rating box focused");
+    const auto typed = p.send("7");
+    steps.digit.program.push_back(p.await(typed, AnyOutput, "the digit echoed"));
+    p.send(kBackspace);
+    p.settle("the digit taken back");
+
+    // A new last name for the first rookie, so the save changes his line.
+    const std::string name = std::string("Zed") + static_cast<char>('a' + sample % 26) +
+                             static_cast<char>('a' + sample / 26 % 26);
+    ClickInBox(p, kLastNameBox, "the last name box focused");
+    std::string clear = kEnd;
+    for (int i = 0; i < kNameWidth + 2; ++i) clear += kBackspace;
+    p.send(clear + name);
+    p.settle("the new last name typed");
+    const auto saved = p.send(kAltS);
+    steps.save.program.push_back(p.await(saved, AnyOutput, "the save"));
+    if (LastNameOnDisk(league) != name) throw std::runtime_error("the save did not write the new name");
+  }
+  p.send(kAltX);
+  const PtyProgram::Ending end = p.wait_for_end();
+  if (end.status != 0) throw std::runtime_error("quillmoor ended with status " + std::to_string(end.status));
+  steps.program_rss_kb.push_back(end.peak_rss_kb);
+}
+
+void SampleLimit(const char* limit, const League& league, EditorSteps& steps, bool editing) {
+  PtyProgram p({limit, "editor", league.league().string(), league.players().string()}, league.folder);
+  p.settle("the limit's start");
+  const auto asked = p.send(kEnter);
+  steps.start.limit.push_back(
+      p.await(asked, [](std::string_view out) { return bench::Shows(out, "Free Agents"); }, "the limit's frame"));
+  if (editing) {
+    for (Step* to : {&steps.to_free_agents, &steps.to_rookies}) {
+      const auto switched = p.send("p");
+      to->limit.push_back(p.await(switched, AnyOutput, "the limit's redraw"));
+    }
+    const auto typed = p.send("7");
+    steps.digit.limit.push_back(p.await(typed, AnyOutput, "the limit's echo"));
+    p.send(kBackspace);
+    p.settle("the limit's echo taken back");
+    const auto saved = p.send("s");
+    steps.save.limit.push_back(p.await(saved, AnyOutput, "the limit's save"));
+  }
+  p.send("q");
+  const PtyProgram::Ending end = p.wait_for_end();
+  if (end.status != 0) throw std::runtime_error("the limit program failed");
+  steps.limit_rss_kb.push_back(end.peak_rss_kb);
+}
+
+EditorSteps SampleEditor(const char* quillmoor, const char* limit, const League& league, int samples, bool editing) {
+  EditorSteps steps;
+  for (int i = 0; i < samples; ++i) {
+    SampleProgram(quillmoor, league, i, steps, editing);
+    SampleLimit(limit, league, steps, editing);
+  }
+  return steps;
+}
+
+struct DialogSteps {
+  Step open, pattern;
+};
+
+// The opening window's OK on a folder of many files, then a pattern that
+// lists them all.
+DialogSteps SampleDialog(const char* quillmoor, const char* limit, const fs::path& folder, int samples) {
+  DialogSteps steps;
+  const auto shows_dialog = [](std::string_view out) { return bench::Shows(out, "Directories:"); };
+  // Only the cells that change need be drawn, so the digits that the file
+  // names share may be left out: look for the extension.
+  const auto shows_all = [](std::string_view out) { return bench::Shows(out, "DAT"); };
+  for (int i = 0; i < samples; ++i) {
+    {
+      PtyProgram p({quillmoor}, folder);
+      p.settle("the opening window");
+      const auto asked = p.send(kEnter);
+      steps.open.program.push_back(p.await(asked, shows_dialog, "the file dialog"));
+      p.send("*.*");
+      p.settle("the pattern typed");
+      const auto changed = p.send(kEnter);
+      steps.pattern.program.push_back(p.await(changed, shows_all, "every file listed"));
+      p.send("\x1b");
+      if (p.wait_for_end().status != 0) throw std::runtime_error("quillmoor did not end after Cancel");
+    }
+    {
+      PtyProgram p({limit, "dialog", folder.string()}, folder);
+      p.settle("the limit's start");
+      const auto asked = p.send(kEnter);
+      steps.open.limit.push_back(p.await(asked, shows_dialog, "the limit's dialog"));
+      const auto changed = p.send(kEnter);
+      steps.pattern.limit.push_back(p.await(changed, shows_all, "the limit's full list"));
+      p.send("q");
+      p.wait_for_end();
+    }
+  }
+  return steps;
+}
+
+void WriteFolder(const fs::path& folder) {
+  fs::create_directories(folder);
+  for (const char* sub : {"archive", "seasons", ".cache"}) fs::create_directory(folder / sub);
+  char name[32];
+  for (int i = 0; i < 30000; ++i) {
+    // A third are leagues; the rest sort before them.
+    if (i % 3 == 0) std::snprintf(name, sizeof name, "Z%05d.LGE", i / 3);
+    else std::snprintf(name, sizeof name, "A%05d.DAT", i - i / 3 - 1);
+    const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("cannot write the benchmark folder");
+    ::close(fd);
+  }
+}
+
+// Writes a league of that size into its own folder below root.
+League MakeLeague(const fs::path& root, const std::string& folder, const std::string& name,
+                  const bench::LeagueSize& size) {
+  League league{root / folder, name};
+  fs::create_directories(league.folder);
+  bench::WriteSizedLeague(size, league.league(), league.players());
+  return league;
+}
+
+int g_failures = 0;
+
+void Row(const char* what, const Step& step, double goal) {
+  const double program = Median(step.program), limit = Median(step.limit);
+  const double ratio = limit > 0 ? program / limit : 0;
+  const bool ok = ratio <= goal;
+  if (!ok) ++g_failures;
+  std::printf("%-52s %9.2f ms %9.2f ms %8.2f   <= %-4g %s\n", what, program, limit, ratio, goal, ok ? "ok" : "OVER");
+}
+
+void LinearityRow(const char* what, const std::vector<double>& small, const std::vector<double>& large) {
+  const double ratio = Median(small) > 0 ? Median(large) / Median(small) : 0;
+  const bool ok = ratio <= 32 * 1.2;
+  if (!ok) ++g_failures;
+  std::printf("%-52s %9.2f ms %9.2f ms %8.2f   <= 38.4 %s\n", what, Median(small), Median(large), ratio,
+              ok ? "ok" : "OVER");
+}
+
+double MedianKb(std::vector<long> values) {
+  std::vector<double> v(values.begin(), values.end());
+  return Median(v);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int samples = 7;
+  const char* quillmoor = QUILLMOOR_BINARY;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc) samples = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) quillmoor = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: %s [--samples N] [--program PATH]\n", argv[0]);
+      return 2;
+    }
+  }
+  const char* limit = LIMIT_BINARY;
+  try {
+    const testing_support::TempDir root;
+    std::printf("Making the leagues and a folder of 30,000 files in %s ...\n", root.path().c_str());
+    // The largest player file; 700 teams; 30,000 rookies; the league file
+    // 32 times the small one.
+    const League big = MakeLeague(root.path(), "big", "BIG.LGE", {32767, 700, 30000, 32 * 7700});
+    const League wide = MakeLeague(root.path(), "wide", "WIDE.LGE", {32767, 700, 30000, 4 * 1024 * 1024});
+    // One thirty-second of the big league in every part.
+    const League small = MakeLeague(root.path(), "small", "SMALL.LGE", {1024, 22, 938, 7700});
+    const fs::path folder = root.path() / "folder";
+    WriteFolder(folder);
+
+    std::printf("Timing %d samples of each step ...\n", samples);
+    const EditorSteps on_big = SampleEditor(quillmoor, limit, big, samples, true);
+    const EditorSteps on_wide = SampleEditor(quillmoor, limit, wide, samples, false);
+    const EditorSteps on_small = SampleEditor(quillmoor, limit, small, samples, true);
+    const DialogSteps dialog = SampleDialog(quillmoor, limit, folder, samples);
+
+    std::printf("\n%-52s %12s %12s %8s   %s\n", "step (median)", "quillmoor", "limit", "ratio", "goal");
+    Row("start -> editor drawn, 700 teams, 32,767 records", on_big.start, 3);
+    Row("start -> editor drawn, 4 MiB league", on_wide.start, 3);
+    Row("save (Alt+S), 30,000-line pool / pwrite+fdatasync+frame", on_big.save, 3);
+    Row("switch from the 30,000 rookies / full-frame redraw", on_big.to_free_agents, 5);
+    Row("switch to the 30,000 rookies / full-frame redraw", on_big.to_rookies, 5);
+    Row("one digit typed / one-cell echo", on_big.digit, 1.5);
+    Row("Enter -> file dialog, 30,000 files", dialog.open, 2);
+    Row("pattern change in that dialog (*.* lists all)", dialog.pattern, 2);
+
+    std::printf("%-52s %9.2f MB %9.2f MB\n", "peak RSS, 1,024-record league (program / limit)",
+                MedianKb(on_small.program_rss_kb) / 1024, MedianKb(on_small.limit_rss_kb) / 1024);
+    const double rss = MedianKb(on_big.program_rss_kb), limit_rss = MedianKb(on_big.limit_rss_kb);
+    const bool rss_ok = rss <= 6 * 1024;
+    if (!rss_ok) ++g_failures;
+    std::printf("%-52s %9.2f MB %9.2f MB %8.2f   <= 6 MB %s\n", "peak RSS, 30,000-line list (program / limit)",
+                rss / 1024, limit_rss / 1024, limit_rss > 0 ? rss / limit_rss : 0, rss_ok ? "ok" : "OVER");
+
+    std::printf("\n%-52s %12s %12s %8s   %s\n", "linearity, 1,024 -> 32,767 records (32x)", "1,024", "32,767",
+                "ratio", "goal");
+    LinearityRow("loading (start -> editor drawn)", on_small.start.program, on_big.start.program);
+    LinearityRow("saving with the rookie pool listed", on_small.save.program, on_big.save.program);
+    LinearityRow("switching from the rookie pool", on_small.to_free_agents.program, on_big.to_free_agents.program);
+    LinearityRow("switching to the rookie pool", on_small.to_rookies.program, on_big.to_rookies.program);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pty_bench: %s\n", e.what());
+    return 1;
+  }
+  std::printf("\n%s\n", g_failures == 0 ? "Every figure is within its goal." : "Some figures are over their goal.");
+  return g_failures == 0 ? 0 : 1;
+}

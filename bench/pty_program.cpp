@@ -1,0 +1,172 @@
+#include "pty_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace bench {
+namespace {
+
+constexpr unsigned short kRows = 25;
+constexpr unsigned short kCols = 80;
+
+[[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
+
+}  // namespace
+
+PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
+  winsize size{};
+  size.ws_row = kRows;
+  size.ws_col = kCols;
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) Fail("forkpty failed");
+  if (pid_ == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::unsetenv("NO_COLOR");
+    ::unsetenv("ESCDELAY");
+    ::unsetenv("LINES");
+    ::unsetenv("COLUMNS");
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyProgram::~PtyProgram() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+}
+
+Clock::time_point PtyProgram::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0) Fail("cannot type into the terminal");
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return Clock::now();
+}
+
+bool PtyProgram::read_some(std::chrono::milliseconds wait, std::string& into, Clock::time_point& last) {
+  pollfd p{master_, POLLIN, 0};
+  const int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
+  if (ready <= 0) return false;
+  char buffer[65536];
+  bool got = false;
+  for (;;) {
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      last = Clock::now();
+      into.append(buffer, static_cast<size_t>(n));
+      got = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return got;
+    // End of file or EIO: the program has closed the terminal.
+    if (!got) Fail("the program ended");
+    return got;
+  }
+}
+
+double PtyProgram::await(Clock::time_point since, const std::function<bool(std::string_view)>& done,
+                         const char* what, std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
+  std::string output;
+  Clock::time_point last = since;
+  const Clock::time_point give_up = Clock::now() + timeout;
+  bool finished = false;
+  for (;;) {
+    if (Clock::now() > give_up) Fail(std::string("timed out waiting for ") + what);
+    try {
+      const bool got = read_some(finished ? quiet : std::chrono::milliseconds(100), output, last);
+      if (!finished) finished = done(output);
+      else if (!got) break;
+    } catch (const std::runtime_error&) {
+      Fail(std::string("the program ended while waiting for ") + what);
+    }
+  }
+  return std::chrono::duration<double, std::milli>(last - since).count();
+}
+
+void PtyProgram::drain(const char* what) {
+  await(Clock::now(), [](std::string_view) { return true; }, what);
+}
+
+void PtyProgram::settle(const char* what) {
+  await(Clock::now(), [](std::string_view output) { return !output.empty(); }, what);
+}
+
+PtyProgram::Ending PtyProgram::wait_for_end() {
+  // Output still to come must be read, or the program could block on it.
+  std::string ignored;
+  Clock::time_point last;
+  Ending ending;
+  for (;;) {
+    int status = 0;
+    rusage usage{};
+    const pid_t done = ::wait4(pid_, &status, WNOHANG, &usage);
+    if (done == pid_) {
+      pid_ = -1;
+      ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      ending.peak_rss_kb = usage.ru_maxrss;
+      return ending;
+    }
+    try {
+      read_some(std::chrono::milliseconds(10), ignored, last);
+    } catch (const std::runtime_error&) {
+      // The terminal closed; the process is about to be reaped.
+    }
+  }
+}
+
+std::string VisibleText(std::string_view output) {
+  std::string text;
+  for (size_t i = 0; i < output.size(); ++i) {
+    const auto c = static_cast<unsigned char>(output[i]);
+    if (c == 0x1B && i + 1 < output.size()) {
+      const char kind = output[++i];
+      if (kind == '[') {
+        while (i + 1 < output.size() && !(output[i + 1] >= 0x40 && output[i + 1] <= 0x7E)) ++i;
+        ++i;  // the final byte
+      } else if (kind == '(' || kind == ')' || kind == '#') {
+        ++i;
+      } else if (kind == ']') {
+        while (i + 1 < output.size() && output[i + 1] != '\a' && output[i + 1] != 0x1B) ++i;
+      }
+      continue;
+    }
+    if (c < 0x20 || c == ' ') continue;
+    text.push_back(static_cast<char>(c));
+  }
+  return text;
+}
+
+bool Shows(std::string_view output, std::string_view text) {
+  // What the program drew last is at the end; looking at all of a long
+  // loading's output after every read would cost more than the program.
+  constexpr size_t kTail = 64 * 1024;
+  if (output.size() > kTail) output.remove_prefix(output.size() - kTail);
+  std::string wanted;
+  for (const char c : text)
+    if (c != ' ') wanted.push_back(c);
+  return VisibleText(output).find(wanted) != std::string::npos;
+}
+
+}  // namespace bench

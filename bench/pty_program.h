@@ -1,0 +1,67 @@
+#pragma once
+// A program run on a pseudo-terminal of 80 x 25 cells (TERM=xterm-256color,
+// a UTF-8 locale), as a user's terminal would run it: bytes typed in, its
+// output read back with the time each piece arrived.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+class PtyProgram {
+ public:
+  // Starts argv[0] with these arguments in folder; throws std::runtime_error
+  // when the terminal or the process cannot be made.
+  PtyProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder);
+  ~PtyProgram();
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+
+  // Types bytes; returns the time the last of them was handed to the terminal.
+  Clock::time_point send(std::string_view bytes);
+
+  // Reads the output until done(output since this call) holds and then no
+  // byte comes for quiet: the program has drawn what the step asked for and
+  // waits. Returns the time from since to the last byte read, in
+  // milliseconds. Throws std::runtime_error, naming what, when the step is not
+  // done within timeout or the program ends first.
+  double await(Clock::time_point since, const std::function<bool(std::string_view)>& done, const char* what,
+               std::chrono::milliseconds quiet = std::chrono::milliseconds(60),
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+  // Reads until some output has come and then the output goes quiet; the
+  // time is not wanted.
+  void settle(const char* what);
+  // Reads until the output goes quiet, for input that may not be answered.
+  void drain(const char* what);
+
+  // Waits for the program to end; its exit status (or -1 when it did not exit
+  // normally) and its peak resident set in kilobytes.
+  struct Ending {
+    int status = -1;
+    long peak_rss_kb = 0;
+  };
+  Ending wait_for_end();
+
+ private:
+  // Reads what is there within wait; false when nothing came.
+  bool read_some(std::chrono::milliseconds wait, std::string& into, Clock::time_point& last);
+  int master_ = -1;
+  pid_t pid_ = -1;
+};
+
+// The output with the escape sequences and blanks taken out, so that a text
+// drawn across cursor moves and colour changes can still be found.
+std::string VisibleText(std::string_view output);
+
+// True when the visible text of the output's last 64 KiB holds text (blanks
+// in it are ignored).
+bool Shows(std::string_view output, std::string_view text);
+
+}  // namespace bench
