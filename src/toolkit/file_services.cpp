@@ -271,12 +271,15 @@ WriteResult FileServices::put_record(int16_t number, int64_t record, std::span<c
 
   FileStat stat;
   if (const int error = os_.fstat(f.fd, stat); error != 0)
-    return {false, false, "Cannot write " + which + ": " + SystemMessage(-error)};
+    return {false, false, "Cannot write " + which + ": " + SystemMessage(-error) + ". Nothing was written."};
   // Another program may have put a new file in this one's place (written a
   // copy and renamed it over): a write now would go to the old file, which
   // nothing reads any more.
   FileStat at_path;
-  if (os_.stat(f.path, at_path) != 0 || !at_path.same_file(stat))
+  const int path_error = os_.stat(f.path, at_path);
+  if (path_error != 0 && path_error != -ENOENT)
+    return {false, false, "Cannot write " + which + ": " + SystemMessage(-path_error) + ". Nothing was written."};
+  if (path_error != 0 || !at_path.same_file(stat))
     return {false, false,
             f.path + " was replaced or removed since the league was opened: record " + std::to_string(record) +
                 " was not written. Open the league again."};
