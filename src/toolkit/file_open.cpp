@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "toolkit/dos_pattern.h"
+#include "toolkit/file_services.h"
 #include "toolkit/paths.h"
 #include "toolkit/session.h"
 
@@ -199,7 +200,14 @@ class FileOpenDialog {
       folder += leaf;
       leaf.clear();
     }
-    if (!folder.empty() && !ChangeDirectory(Absolute(folder))) return;
+    if (!folder.empty() && !ChangeDirectory(Absolute(folder))) {
+      // A folder that may be searched but not listed still opens a file
+      // named in it.
+      if (!leaf.empty() && !IsPattern(leaf) &&
+          !ConfirmTypedFile(ResolvePathCaseInsensitive(os_, NormalisePath(Absolute(folder))), leaf))
+        Session::Current().Beep();
+      return;
+    }
     if (leaf.empty()) return;
     if (IsPattern(leaf)) {
       pattern_ = UpperCase(leaf);
@@ -213,12 +221,7 @@ class FileOpenDialog {
       ChangeDirectory(JoinPath(current_, leaf));
       return;
     }
-    const std::string wanted = UpperCase(leaf);
-    for (int16_t i = 0; i < file_list_->ListCount(); ++i)
-      if (file_list_->List(i) == wanted) {
-        Confirm(wanted);
-        return;
-      }
+    if (ConfirmTypedFile(current_, leaf)) return;
     Session::Current().Beep();
     Say("No file " + leaf + " matching " + pattern_ + " here");
   }
@@ -228,8 +231,20 @@ class FileOpenDialog {
     return path.front() == '/' ? path : JoinPath(current_, path);
   }
 
+  // Confirms the file a typed name stands for in folder dir, when it exists
+  // there as a regular file matching the pattern. It is looked up on the
+  // disk, not in the list, which may hold only part of a large folder.
+  bool ConfirmTypedFile(const std::string& dir, const std::string& leaf) {
+    const std::string found = BaseName(ResolveCaseInsensitive(os_, JoinPath(dir, leaf)));
+    FileStat stat;
+    if (os_.stat(JoinPath(dir, found), stat) != 0 || !stat.regular) return false;
+    if (!MatchesPattern(pattern_, UpperCase(found))) return false;
+    Confirm(UpperCase(found), dir);
+    return true;
+  }
+
   void ConfirmSelectedFile() {
-    if (file_list_->ListIndex() >= 0) Confirm(file_list_->Text());
+    if (file_list_->ListIndex() >= 0) Confirm(file_list_->Text(), current_);
   }
 
   void EnterSelectedDirectory() {
@@ -242,10 +257,10 @@ class FileOpenDialog {
     if (i >= 0) ChangeDirectory(drives_[static_cast<size_t>(i)]);
   }
 
-  void Confirm(const std::string& name) {
+  void Confirm(const std::string& name, const std::string& dir) {
     char real[PATH_MAX];
     file_name_ = name;
-    directory_ = ::realpath(current_.c_str(), real) ? std::string(real) : current_;
+    directory_ = ::realpath(dir.c_str(), real) ? std::string(real) : dir;
     cancel_ = 0;
     Session::Current().Unload(*form_);
   }

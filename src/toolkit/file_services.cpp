@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "toolkit/dos_pattern.h"
 #include "toolkit/paths.h"
 #include "toolkit/runtime_error.h"
 
@@ -101,7 +102,17 @@ std::string ResolveCaseInsensitive(OsFiles& os, const std::string& path) {
   const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = path.substr(prefix.size());
   if (name.empty()) return path;
-  return prefix + EntryWithoutCase(os, prefix.empty() ? "." : prefix, name);
+  const std::string entry = EntryWithoutCase(os, prefix.empty() ? "." : prefix, name);
+  if (entry != name) return prefix + entry;
+  // A folder that may be searched but not listed cannot be looked through:
+  // the name is tried as written, in capitals and in small letters.
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  FileStat stat;
+  for (const std::string& form : {name, UpperCase(name), lower})
+    if (os.stat(prefix + form, stat) == 0) return prefix + form;
+  return path;
 }
 
 FileServices::FileServices(OsFiles& os) : os_(os) {}

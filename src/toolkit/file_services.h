@@ -41,7 +41,8 @@ struct RecordRead {
 };
 
 // Finds an existing file whose name equals path's last component without
-// regard to case, in path's directory, when path itself does not exist.
+// regard to case, in path's directory, when path itself does not exist; in
+// a folder that cannot be listed, the name in capitals or in small letters.
 // Returns path unchanged when it exists or nothing matches.
 std::string ResolveCaseInsensitive(OsFiles& os, const std::string& path);
 

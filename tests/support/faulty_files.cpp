@@ -95,6 +95,7 @@ int FaultyFiles::clear_nonblocking(int fd) {
 
 int FaultyFiles::list_directory(const std::string& path, std::vector<std::string>& names) {
   if (const int error = Next(OsCall::ListDirectory)) return -error;
+  if (refuse_listing_ != 0) return -refuse_listing_;
   return tk::SystemFiles().list_directory(path, names);
 }
 

@@ -23,6 +23,9 @@ class FaultyFiles : public tk::OsFiles {
   // Every open asking for reading and writing (or writing only) fails with
   // error, as for a file the user may not write.
   void RefuseWriteOpens(int error);
+  // Every listing of a folder fails with error, as for a folder that may be
+  // searched but not listed.
+  void RefuseListing(int error) { refuse_listing_ = error; }
   // Every write stores only its first k bytes and reports k.
   void WriteOnly(std::size_t k);
 
@@ -78,6 +81,7 @@ class FaultyFiles : public tk::OsFiles {
   bool failing_ = false;  // a persistent fault has fired: every call fails
   std::vector<Fault> faults_;
   int refuse_write_opens_ = 0;
+  int refuse_listing_ = 0;
   std::optional<std::size_t> write_only_;
 };
 
