@@ -203,9 +203,12 @@ class FileOpenDialog {
     if (!folder.empty() && !ChangeDirectory(Absolute(folder))) {
       // A folder that may be searched but not listed still opens a file
       // named in it.
-      if (!leaf.empty() && !IsPattern(leaf) &&
-          !ConfirmTypedFile(ResolvePathCaseInsensitive(os_, NormalisePath(Absolute(folder))), leaf))
+      if (leaf.empty() || IsPattern(leaf)) return;
+      const std::string unlisted = ResolvePathCaseInsensitive(os_, NormalisePath(Absolute(folder)));
+      if (const std::string refusal = ConfirmTypedFile(unlisted, leaf); !refusal.empty()) {
         Session::Current().Beep();
+        Say(refusal);
+      }
       return;
     }
     if (leaf.empty()) return;
@@ -221,9 +224,10 @@ class FileOpenDialog {
       ChangeDirectory(JoinPath(current_, leaf));
       return;
     }
-    if (ConfirmTypedFile(current_, leaf)) return;
-    Session::Current().Beep();
-    Say("No file " + leaf + " matching " + pattern_ + " here");
+    if (const std::string refusal = ConfirmTypedFile(current_, leaf); !refusal.empty()) {
+      Session::Current().Beep();
+      Say(refusal);
+    }
   }
 
   std::string Absolute(const std::string& path) const {
@@ -232,15 +236,19 @@ class FileOpenDialog {
   }
 
   // Confirms the file a typed name stands for in folder dir, when it exists
-  // there as a regular file matching the pattern. It is looked up on the
-  // disk, not in the list, which may hold only part of a large folder.
-  bool ConfirmTypedFile(const std::string& dir, const std::string& leaf) {
-    const std::string found = BaseName(ResolveCaseInsensitive(os_, JoinPath(dir, leaf)));
+  // there as a regular file matching the pattern; else says why not. It is
+  // looked up on the disk, not in the list, which may hold only part of a
+  // large folder.
+  std::string ConfirmTypedFile(const std::string& dir, const std::string& leaf) {
+    const std::string path = ResolveCaseInsensitive(os_, JoinPath(dir, leaf));
+    const std::string found = BaseName(path);
     FileStat stat;
-    if (os_.stat(JoinPath(dir, found), stat) != 0 || !stat.regular) return false;
-    if (!MatchesPattern(pattern_, UpperCase(found))) return false;
+    const int error = os_.stat(path, stat);
+    if (error != 0 && error != -ENOENT && error != -ENOTDIR) return "Cannot read " + path + ": " + std::strerror(-error);
+    if (error != 0 || !stat.regular || !MatchesPattern(pattern_, UpperCase(found)))
+      return "No file " + leaf + " matching " + pattern_ + " here";
     Confirm(UpperCase(found), dir);
-    return true;
+    return {};
   }
 
   void ConfirmSelectedFile() {

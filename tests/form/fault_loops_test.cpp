@@ -240,6 +240,9 @@ LoadRun RunLoad(const std::function<void(FaultyFiles&)>& arm) {
       testing_support::EnterInNameBox(t, "LEAGUE.LGE");
       name_entered = true;
     } else {
+      // The dialog again: the refusal may stand in its status line.
+      if (const tk::Form* dialog = session.Find("FileOpen"))
+        if (const std::string said = dialog->control("Status").Caption(); !said.empty()) run.messages.push_back(said);
       t.key(Key::Escape);
     }
   });
@@ -271,7 +274,7 @@ TEST(FaultLoops, LoadFailingAtEveryCallEndsWithAMessageOrTheReportAndNeverWrites
         EXPECT_TRUE(run.files_unchanged) << label;
         for (const std::string& m : run.messages) {
           EXPECT_FALSE(m.empty()) << label;
-          EXPECT_NE(m.find("LEAGUE"), std::string::npos) << label << ": " << m;
+          EXPECT_NE(m.find("owned"), std::string::npos) << label << ": names the file or its folder: " << m;
         }
         if (run.status == tk::kExitRuntimeError) {
           ++report;
