@@ -50,6 +50,13 @@ std::string Where(int16_t team, int32_t position) {
   return "team " + std::to_string(team) + ", record at byte " + std::to_string(position);
 }
 
+// The ids a roster slot may hold, for the message about one that names no
+// record.
+std::string ValidIds(int64_t records) {
+  if (records == 0) return "(the player file holds no records, so no id is valid)";
+  return "(valid ids 100 to " + std::to_string(99 + records) + ")";
+}
+
 }  // namespace
 
 int16_t Main() {
@@ -191,9 +198,8 @@ int16_t FindFreeAgents() {
       const int16_t record = SlotRecordNumber(id);
       if (record < 1 || record > m)
         throw tk::RuntimeError(tk::kSubscriptOutOfRange, Where(t, position) + ", slot " + std::to_string(slot) +
-                                                             ": player id " + std::to_string(id) +
-                                                             " names no record (valid ids 100 to " +
-                                                             std::to_string(99 + m) + ")");
+                                                             ": player id " + std::to_string(id) + " names no record " +
+                                                             ValidIds(m));
       on_roster[static_cast<size_t>(record)] = 1;
     }
   }

@@ -13,6 +13,7 @@
 
 #include "toolkit/dos_pattern.h"
 #include "toolkit/file_services.h"
+#include "toolkit/fit_text.h"
 #include "toolkit/paths.h"
 #include "toolkit/session.h"
 
@@ -23,6 +24,7 @@ constexpr int kWidth = 62;
 constexpr int kHeight = 21;
 constexpr uint8_t kButtonFore = 0;
 constexpr uint8_t kErrorFore = 4;
+constexpr int kStatusWidth = 58;
 
 enum class EntryType { Other, File, Directory };
 
@@ -94,7 +96,7 @@ class FileOpenDialog {
     drive_list_ = dynamic_cast<ListBox*>(&add(ControlKind::ListBox, "Drives", 28, 14, 19, 4, fore, "", 4));
     Control& ok = add(ControlKind::CommandButton, "OK", 48, 6, 11, 3, kButtonFore, "OK", 5);
     Control& cancel = add(ControlKind::CommandButton, "Cancel", 48, 10, 11, 3, kButtonFore, "Cancel", 6);
-    status_ = &add(ControlKind::Label, "Status", 1, 18, 58, 1, kErrorFore, "", 0);
+    status_ = &add(ControlKind::Label, "Status", 1, 18, kStatusWidth, 1, kErrorFore, "", 0);
 
     drives_ = {"/", HomeDirectory()};
     drive_list_->AddItem("/  (root)");
@@ -173,7 +175,9 @@ class FileOpenDialog {
     if (cut) Say("This folder holds too many entries to list them all: type a name or a pattern");
   }
 
-  void Say(const std::string& message) { status_->SetCaption(message); }
+  // The status line is one row: a message too long for it gives way in its
+  // path, so that the reason shows.
+  void Say(const std::string& message) { status_->SetCaption(FitOneLine(message, kStatusWidth)); }
 
   void ShowInNameBox(const std::string& text) {
     name_box_->SetText(text);

@@ -274,7 +274,9 @@ TEST(FaultLoops, LoadFailingAtEveryCallEndsWithAMessageOrTheReportAndNeverWrites
         EXPECT_TRUE(run.files_unchanged) << label;
         for (const std::string& m : run.messages) {
           EXPECT_FALSE(m.empty()) << label;
-          EXPECT_NE(m.find("owned"), std::string::npos) << label << ": names the file or its folder: " << m;
+          const bool names_it = m.find("owned") != std::string::npos || m.find(".LGE") != std::string::npos ||
+                                m.find(".PYR") != std::string::npos;
+          EXPECT_TRUE(names_it) << label << ": names the file or its folder: " << m;
         }
         if (run.status == tk::kExitRuntimeError) {
           ++report;
