@@ -48,6 +48,7 @@ int FaultyFiles::Next(OsCall call) {
 }
 
 int FaultyFiles::open(const std::string& path, int flags) {
+  opens_.push_back({path, flags});
   if (const int error = Next(OsCall::Open)) return -error;
   if (refuse_write_opens_ != 0 && (flags & O_ACCMODE) != O_RDONLY) return -refuse_write_opens_;
   return tk::SystemFiles().open(path, flags);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "toolkit/os_files.h"
@@ -38,6 +39,13 @@ class FaultyFiles : public tk::OsFiles {
   void ShortWriteAtNth(int nth, std::size_t k, bool persistent);
   // Whether a fault set by one of the two above has been put in.
   bool Fired() const { return fired_; }
+
+  // Every open asked for: the path and the flags.
+  struct OpenCall {
+    std::string path;
+    int flags;
+  };
+  const std::vector<OpenCall>& Opens() const { return opens_; }
 
   // How many calls of this kind have been made.
   int Count(OsCall call) const;
@@ -82,6 +90,7 @@ class FaultyFiles : public tk::OsFiles {
   std::vector<Fault> faults_;
   int refuse_write_opens_ = 0;
   int refuse_listing_ = 0;
+  std::vector<OpenCall> opens_;
   std::optional<std::size_t> write_only_;
 };
 
