@@ -172,7 +172,7 @@ class FileOpenDialog {
     const size_t room = 58 - 11;
     if (shown.size() > room) shown = "..." + shown.substr(shown.size() - room + 3);
     directory_label_->SetCaption("Directory: " + shown);
-    if (cut) Say("This folder holds too many entries to list them all: type a name or a pattern");
+    if (cut) Say("This folder has too many entries to list all: type a name");
   }
 
   // The status line is one row: a message too long for it gives way in its

@@ -20,11 +20,12 @@ std::string ShortenInMiddle(std::string_view word, std::size_t width) {
          std::string(word.substr(word.size() - (kept - head)));
 }
 
-std::string ShortenLongestWord(std::string_view text, std::size_t by) {
+std::string ShortenLongestPath(std::string_view text, std::size_t by) {
   std::size_t best_start = 0, best_length = 0;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t end = std::min(text.find_first_of(" \n", i), text.size());
-    if (end - i > best_length) {
+    const bool path = text.substr(i, end - i).find('/') != std::string_view::npos;
+    if (path && end - i > best_length) {
       best_start = i;
       best_length = end - i;
     }
@@ -38,7 +39,7 @@ std::string ShortenLongestWord(std::string_view text, std::size_t by) {
 
 std::string FitOneLine(std::string_view text, std::size_t width) {
   if (text.size() <= width) return std::string(text);
-  std::string fitted = ShortenLongestWord(text, text.size() - width);
+  std::string fitted = ShortenLongestPath(text, text.size() - width);
   if (fitted.size() > width) fitted.resize(width);
   return fitted;
 }

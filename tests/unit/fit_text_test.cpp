@@ -1,5 +1,5 @@
-// Fitting messages into their room: the longest word (a path) gives way in
-// its middle so that the end of the message shows.
+// Fitting messages into their room: the longest path gives way in its
+// middle so that the end of the message shows.
 #include "toolkit/fit_text.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +22,12 @@ TEST(FitText, OneLineTable) {
        "Cannot read /ho...ive: Permission denied"},
       {"Cannot read /home/user/leagues/2026/archive: Permission denied", 50,
        "Cannot read /home/us.../archive: Permission denied"},
-      // Too long even with its longest word at its narrowest: the end is cut.
-      {"aaaa bbbb cccc dddd eeee ffffffffff", 20, "aaaa bbbb cccc dddd "},
+      // Words that are not paths keep their letters: the end is cut.
+      {"This folder has too many entries to list all: type a name", 40, "This folder has too many entries to list"},
+      // Too long even with its path at its narrowest: the end is cut.
+      {"at /aaaaaaaaaaaa/b: ccccccccccccccccc", 12, "at /...: ccc"},
+      // The longest path gives way, not a shorter one.
+      {"/a/b to /cccccccccccccccc/d failed", 26, "/a/b to /ccc...cc/d failed"},
   };
   for (const FitCase& c : cases) {
     const std::string fitted = tk::FitOneLine(c.text, c.width);
