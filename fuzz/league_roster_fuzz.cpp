@@ -1,5 +1,8 @@
 // The league loader: any bytes as a league file, scanned for team tags and
-// every team's roster read as the roster pass reads it. Checks that the tags
+// every team's roster read as the roster pass reads it. The input's first
+// byte puts that many units of 16 KiB of zero bytes (less three) before the
+// rest, so that tags and records meet the read-ahead blocks at their
+// boundaries in leagues far beyond 64 KiB. Checks that the tags
 // found are exactly those in the bytes, that each team record read holds the
 // file's bytes (zeros past its end), and that every slot names the record
 // its id says.
@@ -13,7 +16,6 @@
 
 #include "data/league_file.h"
 #include "fuzz_folder.h"
-#include "support/temp_dir.h"
 #include "require.h"
 #include "toolkit/file_services.h"
 #include "toolkit/runtime_error.h"
@@ -56,10 +58,15 @@ void CheckTeam(tk::FileServices& files, std::span<const uint8_t> league, int32_t
 
 }  // namespace
 
+constexpr size_t kPadUnit = 16 * 1024;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::span<const uint8_t> league(data, size);
+  const size_t pad_units = size > 0 ? data[0] : 0;
+  std::vector<uint8_t> bytes(pad_units == 0 ? 0 : pad_units * kPadUnit - 3, 0);
+  if (size > 1) bytes.insert(bytes.end(), data + 1, data + size);
+  const std::span<const uint8_t> league(bytes);
   const auto file = fuzz::FuzzFolder() / "ROSTER.LGE";
-  testing_support::WriteFileBytes(file, std::vector<uint8_t>(league.begin(), league.end()));
+  fuzz::WriteBytes(file, bytes);
 
   const std::vector<int32_t> starts = FindTeamRecordStarts(league);
   CheckTagsFound(league, starts);

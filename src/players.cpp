@@ -13,6 +13,10 @@ int16_t FormReady = 0;
 
 namespace {
 
+// The loaded player's record as it was read into the window. Save compares
+// the disk with it, to see whether another program changed him meanwhile.
+std::array<uint8_t, kPlayerRecordLength> LoadedRecord{};
+
 using tk::ControlKind;
 using tk::ControlRow;
 
@@ -117,6 +121,29 @@ void Option1_Click(int16_t) {
 
 // ---- Commands ----
 
+void SaveMessage(const std::string& text) { tk::Session::Current().MsgBox(text, tk::kMsgBoxOk, " System Message "); }
+
+// Reads the record afresh into on_disk and tells whether Save may write over
+// it: it is as it was loaded, or the user agrees to overwrite what another
+// program put there. A record the file no longer holds is never written.
+bool MayWriteOver(int16_t record, std::array<uint8_t, kPlayerRecordLength>& on_disk) {
+  const tk::RecordRead read = ReadPlayerAfresh(Files(), record, on_disk);
+  if (!read.ok) {
+    SaveMessage(read.message);
+    return false;
+  }
+  if (!read.whole) {
+    SaveMessage("Record " + std::to_string(record) + " is no longer in " + Files().path(kPlayerFile) +
+                ": another program has shortened the file since the player was loaded. Nothing was written.");
+    return false;
+  }
+  if (on_disk == LoadedRecord) return true;
+  return tk::Session::Current().MsgBox(
+             "This player was changed on disk by another program since he was loaded. Overwrite that change "
+             "with the one made here?",
+             tk::kMsgBoxYesNo, " System Message ") == tk::kAnswerYes;
+}
+
 void Command1_Click() {
   const int16_t record = SelectedRecord();
   if (record < 1) return;
@@ -131,9 +158,11 @@ void Command1_Click() {
   int16_t code = Player.PositionCode();
   PosNameToCode(Combo1().Text(), code);
   Player.SetPositionCode(code);
-  const tk::WriteResult written = WritePlayer(Files(), record);
+  std::array<uint8_t, kPlayerRecordLength> on_disk{};
+  if (!MayWriteOver(record, on_disk)) return;
+  const tk::WriteResult written = WritePlayer(Files(), record, on_disk);
   if (!written.ok) {
-    tk::Session::Current().MsgBox(written.message, tk::kMsgBoxOk, " System Message ");
+    SaveMessage(written.message);
     return;
   }
   const int16_t index = List1().ListIndex();
@@ -240,7 +269,10 @@ std::span<const tk::ControlRow> PlayersLayout() { return kControls; }
 
 tk::Form& Players() { return tk::Session::Current().Load(kPlayersForm); }
 
-void ResetPlayersModule() { FormReady = 0; }
+void ResetPlayersModule() {
+  FormReady = 0;
+  LoadedRecord = {};
+}
 
 void WritePoolListLine(const PlayerRec& player, std::span<char, kPoolLineLength> line) {
   std::fill(line.begin(), line.end(), ' ');
@@ -300,6 +332,7 @@ void LoadSelectedPlayer() {
   if (record < 1) return;
   Command1().SetVisible(true);
   ReadPlayer(Files(), record);
+  LoadedRecord = Player.bytes;
   Text1(0).SetText(DecodeName(Player.LastName()));
   Text1(1).SetText(DecodeName(Player.FirstName()));
   Text3(0).SetText(NumberText(Player.Years()));

@@ -13,6 +13,13 @@ std::string Where(int16_t team, int32_t position) {
   return "team " + std::to_string(team) + ", record at byte " + std::to_string(position);
 }
 
+// The ids a roster slot may hold, for the message about one that names no
+// record.
+std::string ValidIds(int64_t records) {
+  if (records == 0) return "(the player file holds no records, so no id is valid)";
+  return "(valid ids 100 to " + std::to_string(99 + records) + ")";
+}
+
 }  // namespace
 
 std::vector<int32_t> FindTeamRecords(tk::FileServices& files) {
@@ -42,5 +49,5 @@ bool SlotNamesRecord(int16_t record, int64_t records) { return record >= 1 && re
 
 std::string SlotProblem(int16_t team, int32_t position, int slot, int16_t id, int64_t records) {
   return Where(team, position) + ", slot " + std::to_string(slot) + ": player id " + std::to_string(id) +
-         " names no record (valid ids 100 to " + std::to_string(99 + records) + ")";
+         " names no record " + ValidIds(records);
 }

@@ -58,6 +58,11 @@ void EncodeName(std::string_view text, std::span<uint8_t, kNameWidth> field) {
 
 void ReadPlayer(tk::FileServices& files, int16_t n) { files.get_record(kPlayerFile, n, Player.bytes); }
 
-tk::WriteResult WritePlayer(tk::FileServices& files, int16_t n) {
-  return files.put_record(kPlayerFile, n, Player.bytes);
+tk::RecordRead ReadPlayerAfresh(tk::FileServices& files, int16_t n, std::span<uint8_t, kPlayerRecordLength> record) {
+  return files.read_record_afresh(kPlayerFile, n, record);
+}
+
+tk::WriteResult WritePlayer(tk::FileServices& files, int16_t n,
+                            std::span<const uint8_t, kPlayerRecordLength> previous) {
+  return files.put_record(kPlayerFile, n, Player.bytes, previous);
 }

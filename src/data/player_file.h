@@ -85,7 +85,14 @@ void EncodeName(std::string_view text, std::span<uint8_t, kNameWidth> field);
 // file read as 0 and set the file's end flag.
 void ReadPlayer(tk::FileServices& files, int16_t n);
 
+// Reads record n (1 and up) from the disk itself into record, past any
+// read-ahead: what the file holds now, whatever another program did to it.
+tk::RecordRead ReadPlayerAfresh(tk::FileServices& files, int16_t n, std::span<uint8_t, kPlayerRecordLength> record);
+
 // Writes all 51 bytes of Player to record n in place, with one positioned
 // write, flushed to disk. A read-only file, a record that is not already in
-// the file, and a failed write come back as a refusal with its message.
-tk::WriteResult WritePlayer(tk::FileServices& files, int16_t n);
+// the file, and a failed write come back as a refusal with its message;
+// previous (the record's bytes on disk, just read) is written back when a
+// write fails half-way.
+tk::WriteResult WritePlayer(tk::FileServices& files, int16_t n,
+                            std::span<const uint8_t, kPlayerRecordLength> previous);

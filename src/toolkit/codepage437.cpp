@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "toolkit/utf8.h"
+
 namespace tk {
 
 namespace {
@@ -71,6 +73,13 @@ char Cp437ToAscii(uint8_t byte) {
 }
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
+
+std::string GlyphText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char b : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(b)));
+  return out;
+}
 
 std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
   if (ch < 0x20 || ch == 0x7F) return std::nullopt;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "toolkit/dos_pattern.h"
+#include "toolkit/file_services.h"
+#include "toolkit/fit_text.h"
 #include "toolkit/paths.h"
 #include "toolkit/session.h"
 
@@ -22,6 +24,7 @@ constexpr int kWidth = 62;
 constexpr int kHeight = 21;
 constexpr uint8_t kButtonFore = 0;
 constexpr uint8_t kErrorFore = 4;
+constexpr int kStatusWidth = 58;
 
 enum class EntryType { Other, File, Directory };
 
@@ -92,7 +95,7 @@ class FileOpenDialog {
     drive_list_ = dynamic_cast<ListBox*>(&add(ControlKind::ListBox, "Drives", 28, 14, 19, 4, fore, "", 4));
     Control& ok = add(ControlKind::CommandButton, "OK", 48, 6, 11, 3, kButtonFore, "OK", 5);
     Control& cancel = add(ControlKind::CommandButton, "Cancel", 48, 10, 11, 3, kButtonFore, "Cancel", 6);
-    status_ = &add(ControlKind::Label, "Status", 1, 18, 58, 1, kErrorFore, "", 0);
+    status_ = &add(ControlKind::Label, "Status", 1, 18, kStatusWidth, 1, kErrorFore, "", 0);
 
     drives_ = {"/", HomeDirectory()};
     drive_list_->AddItem("/  (root)");
@@ -192,10 +195,12 @@ class FileOpenDialog {
     const size_t label_room = 58 - 11;
     if (shown.size() > label_room) shown = "..." + shown.substr(shown.size() - label_room + 3);
     directory_label_->SetCaption("Directory: " + shown);
-    if (cut) Say("This folder holds too many entries to list them all: type a name or a pattern");
+    if (cut) Say("This folder has too many entries to list all: type a name");
   }
 
-  void Say(const std::string& message) { status_->SetCaption(message); }
+  // The status line is one row: a message too long for it gives way in its
+  // path, so that the reason shows.
+  void Say(const std::string& message) { status_->SetCaption(FitOneLine(message, kStatusWidth)); }
 
   void ShowInNameBox(const std::string& text) {
     name_box_->SetText(text);
@@ -222,7 +227,17 @@ class FileOpenDialog {
       folder += leaf;
       leaf.clear();
     }
-    if (!folder.empty() && !ChangeDirectory(Absolute(folder))) return;
+    if (!folder.empty() && !ChangeDirectory(Absolute(folder))) {
+      // A folder that may be searched but not listed still opens a file
+      // named in it.
+      if (leaf.empty() || IsPattern(leaf)) return;
+      const std::string unlisted = ResolvePathCaseInsensitive(os_, NormalisePath(Absolute(folder)));
+      if (const std::string refusal = ConfirmTypedFile(unlisted, leaf); !refusal.empty()) {
+        Session::Current().Beep();
+        Say(refusal);
+      }
+      return;
+    }
     if (leaf.empty()) return;
     if (IsPattern(leaf)) {
       pattern_ = UpperCase(leaf);
@@ -236,14 +251,10 @@ class FileOpenDialog {
       ChangeDirectory(JoinPath(current_, leaf));
       return;
     }
-    const std::string wanted = UpperCase(leaf);
-    for (int16_t i = 0; i < file_list_->ListCount(); ++i)
-      if (file_list_->List(i) == wanted) {
-        Confirm(wanted);
-        return;
-      }
-    Session::Current().Beep();
-    Say("No file " + leaf + " matching " + pattern_ + " here");
+    if (const std::string refusal = ConfirmTypedFile(current_, leaf); !refusal.empty()) {
+      Session::Current().Beep();
+      Say(refusal);
+    }
   }
 
   std::string Absolute(const std::string& path) const {
@@ -251,8 +262,24 @@ class FileOpenDialog {
     return path.front() == '/' ? path : JoinPath(current_, path);
   }
 
+  // Confirms the file a typed name stands for in folder dir, when it exists
+  // there as a regular file matching the pattern; else says why not. It is
+  // looked up on the disk, not in the list, which may hold only part of a
+  // large folder.
+  std::string ConfirmTypedFile(const std::string& dir, const std::string& leaf) {
+    const std::string path = ResolveCaseInsensitive(os_, JoinPath(dir, leaf));
+    const std::string found = BaseName(path);
+    FileStat stat;
+    const int error = os_.stat(path, stat);
+    if (error != 0 && error != -ENOENT && error != -ENOTDIR) return "Cannot read " + path + ": " + std::strerror(-error);
+    if (error != 0 || !stat.regular || !MatchesPattern(pattern_, UpperCase(found)))
+      return "No file " + leaf + " matching " + pattern_ + " here";
+    Confirm(UpperCase(found), dir);
+    return {};
+  }
+
   void ConfirmSelectedFile() {
-    if (file_list_->ListIndex() >= 0) Confirm(file_list_->Text());
+    if (file_list_->ListIndex() >= 0) Confirm(file_list_->Text(), current_);
   }
 
   void EnterSelectedDirectory() {
@@ -265,10 +292,10 @@ class FileOpenDialog {
     if (i >= 0) ChangeDirectory(drives_[static_cast<size_t>(i)]);
   }
 
-  void Confirm(const std::string& name) {
+  void Confirm(const std::string& name, const std::string& dir) {
     char real[PATH_MAX];
     file_name_ = name;
-    directory_ = ::realpath(current_.c_str(), real) ? std::string(real) : current_;
+    directory_ = ::realpath(dir.c_str(), real) ? std::string(real) : dir;
     cancel_ = 0;
     Session::Current().Unload(*form_);
   }

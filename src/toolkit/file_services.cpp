@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "toolkit/dos_pattern.h"
 #include "toolkit/paths.h"
 #include "toolkit/runtime_error.h"
 
@@ -101,7 +102,20 @@ std::string ResolveCaseInsensitive(OsFiles& os, const std::string& path) {
   const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = path.substr(prefix.size());
   if (name.empty()) return path;
-  return prefix + EntryWithoutCase(os, prefix.empty() ? "." : prefix, name);
+  const std::string dir = prefix.empty() ? "." : prefix;
+  const std::string entry = EntryWithoutCase(os, dir, name);
+  if (entry != name) return prefix + entry;
+  // A folder that may be searched but not listed cannot be looked through:
+  // there the name is tried as written, in capitals and in small letters.
+  std::vector<std::string> names;
+  if (os.list_directory(dir, names) == 0) return path;  // none or several match
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  FileStat stat;
+  for (const std::string& form : {name, UpperCase(name), lower})
+    if (os.stat(prefix + form, stat) == 0) return prefix + form;
+  return path;
 }
 
 FileServices::FileServices(OsFiles& os) : os_(os) {}
@@ -211,38 +225,102 @@ void FileServices::get_record(int16_t number, int64_t record, std::span<uint8_t>
   f.read(offset, buffer);
 }
 
-WriteResult FileServices::put_record(int16_t number, int64_t record, std::span<const uint8_t> bytes) {
+RecordRead FileServices::read_record_afresh(int16_t number, int64_t record, std::span<uint8_t> buffer) {
+  OpenFile& f = file(number);
+  const int64_t offset = RecordOffset(record, f.record_length);
+  f.drop_block();
+  const ssize_t n = os_.pread(f.fd, buffer, offset);
+  if (n < 0)
+    return {false, false,
+            "Cannot read record " + std::to_string(record) + " of " + f.path + ": " +
+                SystemMessage(static_cast<int>(-n)) + ". Nothing was written."};
+  const auto count = static_cast<size_t>(n);
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(count), buffer.end(), uint8_t{0});
+  return {true, count == buffer.size(), {}};
+}
+
+namespace {
+
+struct Written {
+  size_t count = 0;  // bytes, from the first, that reached the file
+  std::string failure;  // empty when all were written
+};
+
+// Writes bytes at offset, asking again for the rest after a short write, so
+// that the count says exactly how many bytes reached the file.
+Written WriteAt(OsFiles& os, int fd, std::span<const uint8_t> bytes, int64_t offset) {
+  Written out;
+  while (out.count < bytes.size()) {
+    const ssize_t n = os.pwrite(fd, bytes.subspan(out.count), offset + static_cast<int64_t>(out.count));
+    if (n < 0) {
+      out.failure = SystemMessage(static_cast<int>(-n));
+      return out;
+    }
+    if (n == 0) {
+      out.failure = "only " + std::to_string(out.count) + " of " + std::to_string(bytes.size()) +
+                    " bytes were written";
+      return out;
+    }
+    out.count += static_cast<size_t>(n);
+  }
+  return out;
+}
+
+std::string Flushed(OsFiles& os, int fd) {
+  const int error = os.fdatasync(fd);
+  return error == 0 ? std::string() : "it could not be flushed to disk: " + SystemMessage(-error);
+}
+
+}  // namespace
+
+WriteResult FileServices::put_record(int16_t number, int64_t record, std::span<const uint8_t> bytes,
+                                     std::span<const uint8_t> previous) {
   OpenFile& f = file(number);
   const int64_t offset = RecordOffset(record, f.record_length);
   if (f.access == FileAccess::Random && static_cast<int64_t>(bytes.size()) > f.record_length)
     throw RuntimeError(kBadRecordLength);
+  if (previous.size() != bytes.size()) throw RuntimeError(kIllegalFunctionCall);
   const std::string which = "record " + std::to_string(record) + " of " + f.path;
-  if (f.read_only) return {false, f.path + " is read-only: record " + std::to_string(record) + " was not written"};
+  if (f.read_only) return {false, false, f.path + " is read-only: record " + std::to_string(record) + " was not written"};
 
   FileStat stat;
   if (const int error = os_.fstat(f.fd, stat); error != 0)
-    return {false, "Cannot write " + which + ": " + SystemMessage(-error)};
+    return {false, false, "Cannot write " + which + ": " + SystemMessage(-error) + ". Nothing was written."};
   // Another program may have put a new file in this one's place (written a
   // copy and renamed it over): a write now would go to the old file, which
   // nothing reads any more.
   FileStat at_path;
-  if (os_.stat(f.path, at_path) != 0 || !at_path.same_file(stat))
-    return {false, f.path + " was replaced or removed since the league was opened: record " + std::to_string(record) +
-                       " was not written. Open the league again."};
+  const int path_error = os_.stat(f.path, at_path);
+  if (path_error != 0 && path_error != -ENOENT)
+    return {false, false, "Cannot write " + which + ": " + SystemMessage(-path_error) + ". Nothing was written."};
+  if (path_error != 0 || !at_path.same_file(stat))
+    return {false, false,
+            f.path + " was replaced or removed since the league was opened: record " + std::to_string(record) +
+                " was not written. Open the league again."};
   const auto size = static_cast<int64_t>(bytes.size());
   if (offset > stat.size - size)
-    return {false, f.path + " has no record " + std::to_string(record) + " (the file holds " +
-                       std::to_string(stat.size) + " bytes): nothing was written"};
+    return {false, false,
+            f.path + " has no record " + std::to_string(record) + " (the file holds " + std::to_string(stat.size) +
+                " bytes): nothing was written"};
 
   f.drop_block();
-  const ssize_t written = os_.pwrite(f.fd, bytes, offset);
-  if (written < 0) return {false, "Writing " + which + " failed: " + SystemMessage(static_cast<int>(-written))};
-  if (written != static_cast<ssize_t>(size))
-    return {false, "Writing " + which + " failed: only " + std::to_string(written) + " of " + std::to_string(size) +
-                       " bytes were written"};
-  if (const int error = os_.fdatasync(f.fd); error != 0)
-    return {false, "Writing " + which + " failed: it could not be flushed to disk: " + SystemMessage(-error)};
-  return {};
+  const Written written = WriteAt(os_, f.fd, bytes, offset);
+  std::string failure = written.failure;
+  if (failure.empty()) failure = Flushed(os_, f.fd);
+  if (failure.empty()) return {};
+  const std::string failed = "Writing " + which + " failed: " + failure + ".";
+  if (written.count == 0) return {false, false, failed + " Nothing was written: the record is unchanged."};
+
+  // Part or all of the record reached the file: put back what it held.
+  const Written restored = WriteAt(os_, f.fd, previous.first(written.count), offset);
+  std::string restore_failure = restored.failure;
+  if (restore_failure.empty()) restore_failure = Flushed(os_, f.fd);
+  if (restore_failure.empty()) return {false, false, failed + " Its old bytes were put back: the record is unchanged."};
+  return {false, true,
+          failed + " Putting its old bytes back failed too (" + restore_failure + "): bytes 1 to " +
+              std::to_string(written.count) + " of the record, file bytes " + std::to_string(offset + 1) + " to " +
+              std::to_string(offset + static_cast<int64_t>(written.count)) +
+              ", may be partly written. The edits are kept: save again to write them whole."};
 }
 
 void FileServices::close(std::initializer_list<int16_t> numbers) {

@@ -28,11 +28,21 @@ struct OpenResult {
 
 struct WriteResult {
   bool ok = true;
+  // A failed write whose old bytes could not be put back: the record on disk
+  // may be part old, part new.
+  bool partly_written = false;
   std::string message;  // for the user, names the file and the record
 };
 
+struct RecordRead {
+  bool ok = true;         // false: the read failed (message says why)
+  bool whole = true;      // the record lies wholly inside the file
+  std::string message;    // for the user, names the file and the record
+};
+
 // Finds an existing file whose name equals path's last component without
-// regard to case, in path's directory, when path itself does not exist.
+// regard to case, in path's directory, when path itself does not exist; in
+// a folder that cannot be listed, the name in capitals or in small letters.
 // Returns path unchanged when it exists or nothing matches.
 std::string ResolveCaseInsensitive(OsFiles& os, const std::string& path);
 
@@ -63,11 +73,19 @@ class FileServices {
   void get_bytes(int16_t number, int64_t position, std::span<uint8_t> buffer);
   // Record read of record_length bytes of 1-based record.
   void get_record(int16_t number, int64_t record, std::span<uint8_t> buffer);
+  // Reads a record from the disk itself, past any read-ahead, so that a
+  // change another program made just now is seen. Missing bytes past the end
+  // read as 0. A failed read comes back as a value.
+  RecordRead read_record_afresh(int16_t number, int64_t record, std::span<uint8_t> buffer);
   // Writes one whole record in place with one positioned write, checks that
   // every byte was written and flushes it to disk. Refuses (as a value) a
   // read-only file and any record that does not already lie wholly inside the
-  // file; a record below 1 is the RuntimeError "Bad record number".
-  WriteResult put_record(int16_t number, int64_t record, std::span<const uint8_t> bytes);
+  // file; a record below 1 is the RuntimeError "Bad record number". previous
+  // holds the bytes the record has on disk (as just read): when the write
+  // fails after some bytes reached the file, those are written back and
+  // flushed, so the record is left old or new, or reported as partly written.
+  WriteResult put_record(int16_t number, int64_t record, std::span<const uint8_t> bytes,
+                         std::span<const uint8_t> previous);
 
   // Closes the given numbers; numbers that are not open are passed over.
   void close(std::initializer_list<int16_t> numbers);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "toolkit/fit_text.h"
 #include "toolkit/session.h"
 
 namespace tk {
@@ -27,8 +28,17 @@ std::unique_ptr<Form> BuildMessageBox(const std::string& text, int16_t buttons, 
   const std::vector<Choice> choices = buttons == kMsgBoxYesNo
                                           ? std::vector<Choice>{{"&Yes", kAnswerYes}, {"&No", kAnswerNo}}
                                           : std::vector<Choice>{{"OK", kAnswerOk}};
-  // A text too long for the screen is cut, so that the buttons always show.
-  auto lines = WrapWords(text, kMaxTextWidth);
+  // A text too long for the screen gives way in its longest path, so that
+  // its end shows; failing that it is cut, so that the buttons always show.
+  std::string fitted = text;
+  auto lines = WrapWords(fitted, kMaxTextWidth);
+  while (static_cast<int>(lines.size()) > kMaxTextRows) {
+    const auto excess = static_cast<size_t>((static_cast<int>(lines.size()) - kMaxTextRows) * kMaxTextWidth);
+    std::string shorter = ShortenLongestPath(fitted, excess);
+    if (shorter == fitted) break;
+    fitted = std::move(shorter);
+    lines = WrapWords(fitted, kMaxTextWidth);
+  }
   if (static_cast<int>(lines.size()) > kMaxTextRows) {
     lines.resize(kMaxTextRows);
     std::string& last = lines.back();

@@ -51,13 +51,15 @@ class PosixFiles final : public OsFiles {
   }
 
   // Writes until every byte is written, an error occurs or the system
-  // accepts nothing more.
+  // accepts nothing more. An error after some bytes were written returns
+  // their count, as a short write does, so the caller knows what reached
+  // the file; asking again for the rest brings the error.
   ssize_t pwrite(int fd, std::span<const uint8_t> bytes, int64_t offset) override {
     size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, At(offset, done));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return -errno;
+      if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : -errno;
       if (n == 0) break;
       done += static_cast<size_t>(n);
     }

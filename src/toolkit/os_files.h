@@ -37,6 +37,8 @@ class OsFiles {
   // Each returns -errno on failure, as the system call would set errno.
   virtual int open(const std::string& path, int flags) = 0;  // a descriptor
   virtual ssize_t pread(int fd, std::span<uint8_t> buffer, int64_t offset) = 0;
+  // A count below bytes.size() is a short write: that many bytes, from the
+  // first, reached the file.
   virtual ssize_t pwrite(int fd, std::span<const uint8_t> bytes, int64_t offset) = 0;
   virtual int fdatasync(int fd) = 0;
   virtual int fstat(int fd, FileStat& out) = 0;

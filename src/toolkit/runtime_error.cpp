@@ -1,14 +1,14 @@
 #include "toolkit/runtime_error.h"
 
-#include <utility>
+#include "toolkit/codepage437.h"
 
 namespace tk {
 
-RuntimeError::RuntimeError(const std::string& message, std::string where)
-    : std::runtime_error(message), where_(std::move(where)) {}
+RuntimeError::RuntimeError(const std::string& message, const std::string& where)
+    : std::runtime_error(GlyphText(message)), where_(GlyphText(where)) {}
 
 void RuntimeError::set_module_if_unset(const std::string& module) {
-  if (module_.empty()) module_ = module;
+  if (module_.empty()) module_ = GlyphText(module);
 }
 
 }  // namespace tk

@@ -6,10 +6,13 @@
 
 namespace tk {
 
+// The message, module and where-line are kept as the text of their bytes'
+// glyphs (see GlyphText): they are written to the terminal as they are, and
+// a path in them may hold any byte.
 class RuntimeError : public std::runtime_error {
  public:
   // where: an optional line that says where in a file the error lies.
-  explicit RuntimeError(const std::string& message, std::string where = {});
+  explicit RuntimeError(const std::string& message, const std::string& where = {});
   const std::string& module() const { return module_; }
   const std::string& where() const { return where_; }
   // The module is filled in as the error passes out of the event procedure

@@ -3,6 +3,7 @@
 // injury, leaving, and switching pools, with the file bytes checked after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -295,6 +296,15 @@ TEST(PoolListLine, NameWithoutZeroByteShowsItsTrailingBlanks) {
 
 // ---- Save ----
 
+// The text of the message box shown, its lines joined by blanks.
+std::string MessageText() {
+  const tk::Form* box = tk::Session::Current().Find("MsgBox");
+  if (!box) return "(no message box)";
+  std::string text = box->control("Label1").Caption();
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
 std::vector<size_t> ChangedBytes(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
   std::vector<size_t> changed;
   EXPECT_EQ(before.size(), after.size());
@@ -482,21 +492,118 @@ TEST_F(Editor, PlayerFileReplacedOnDiskIsNotWrittenAndTheEditsStay) {
   EXPECT_EQ(league->PlayerBytes(), replacement);
 }
 
-TEST_F(Editor, FailedWriteIsReportedAndTheRecordIsUnchanged) {
+TEST_F(Editor, AWriteFailingHalfWayPutsTheOldBytesBackAndKeepsTheEdits) {
   testing_support::FaultyFiles os;
-  os.WriteOnly(10);
   Open({Player("Al", "Abel")});
   const auto before = league->PlayerBytes();
-  bool told = false;
-  EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) { t.alt('s'); },
+  std::string message, kept;
+  EXPECT_EQ(Run({[&](tk::ScriptedTerminal& t) {
+                   // The disk takes the first 16 bytes, then is full.
+                   os.WriteOnly(16);
+                   os.FailNth(testing_support::OsCall::Pwrite, 2, ENOSPC);
+                   t.click(40, 2).key(Key::End).type("zzz").alt('s');
+                 },
                  [&](tk::ScriptedTerminal& t) {
-                   told = t.shows("LEAGUE.PYR");
+                   message = MessageText();
                    t.key(Key::Enter);
+                 },
+                 [&](tk::ScriptedTerminal&) { kept = Players().control("Text1", 0).Text(); }},
+                os),
+            0);
+  for (const char* part : {"LEAGUE.PYR", "No space left on device", "unchanged"})
+    EXPECT_NE(message.find(part), std::string::npos) << part << " in:\n" << message;
+  EXPECT_EQ(kept, "Abelzzz");
+  EXPECT_EQ(league->PlayerBytes(), before);
+}
+
+// Another program changes record 1 on disk while the player is loaded.
+void ChangeOnDisk(const LeagueOnDisk& league, size_t byte, uint8_t value) {
+  auto bytes = league.PlayerBytes();
+  bytes[byte] = value;
+  testing_support::WriteFileBytes(league.players, bytes);
+}
+
+TEST_F(Editor, ARecordChangedOnDiskIsOverwrittenOnlyWhenTheUserSaysYes) {
+  Open({Player("Al", "Abel")});
+  std::vector<uint8_t> changed;
+  bool asked = false, asked_again = false;
+  std::vector<uint8_t> after_no;
+  std::string kept;
+  EXPECT_EQ(Run({[&](tk::ScriptedTerminal& t) {
+                   ChangeOnDisk(*league, 0, 0x77);  // a misc byte the editor never shows
+                   changed = league->PlayerBytes();
+                   t.click(40, 2).key(Key::End).type("zzz").alt('s');
+                 },
+                 [&](tk::ScriptedTerminal& t) {
+                   asked = MessageText().find("changed on disk by another program") != std::string::npos &&
+                           t.shows("System Message");
+                   t.key(Key::Escape);  // No
+                 },
+                 [&](tk::ScriptedTerminal& t) {
+                   after_no = league->PlayerBytes();
+                   kept = Players().control("Text1", 0).Text();
+                   t.alt('s');
+                 },
+                 [&](tk::ScriptedTerminal& t) {
+                   asked_again = MessageText().find("changed on disk by another program") != std::string::npos;
+                   t.alt('y');
+                 }}),
+            0);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(after_no, changed) << "No writes nothing";
+  EXPECT_EQ(kept, "Abelzzz");
+  EXPECT_TRUE(asked_again);
+  const auto bytes = league->PlayerBytes();
+  EXPECT_EQ(std::string(bytes.begin() + 38, bytes.begin() + 46), std::string("Abelzzz\0", 8));
+  EXPECT_EQ(bytes[0], 0x11) << "Yes saves the record as loaded and edited";
+}
+
+TEST_F(Editor, AnUnchangedRecordIsSavedWithOneWriteAndOneFlushAndNoQuestion) {
+  testing_support::FaultyFiles os;
+  Open({Player("Al", "Abel")});
+  int writes = -1, flushes = -1;
+  bool message_shown = true;
+  EXPECT_EQ(Run({[&](tk::ScriptedTerminal& t) {
+                   t.click(40, 2).key(Key::End).type("zzz");
+                   writes = os.Count(testing_support::OsCall::Pwrite);
+                   flushes = os.Count(testing_support::OsCall::Fdatasync);
+                   t.alt('s');
+                 },
+                 [&](tk::ScriptedTerminal&) {
+                   message_shown = tk::Session::Current().Find("MsgBox") != nullptr;
+                   writes = os.Count(testing_support::OsCall::Pwrite) - writes;
+                   flushes = os.Count(testing_support::OsCall::Fdatasync) - flushes;
                  }},
                 os),
             0);
-  EXPECT_TRUE(told);
-  EXPECT_EQ(league->PlayerBytes(), before);
+  EXPECT_FALSE(message_shown);
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(DecodeName(std::span<const uint8_t, 13>(league->PlayerBytes().data() + 38, 13)), "Abelzzz");
+}
+
+TEST_F(Editor, ARecordNoLongerInTheFileIsNotWritten) {
+  Open({Player("Al", "Abel"), Player("Bo", "Baker")});
+  std::string message, kept;
+  EXPECT_EQ(Run({[&](tk::ScriptedTerminal& t) {
+                   t.click(kListTextCol, kFirstListRow + 1);  // Bo, record 2
+                 },
+                 [&](tk::ScriptedTerminal& t) {
+                   // Another program cuts the file to record 1.
+                   auto bytes = league->PlayerBytes();
+                   bytes.resize(51);
+                   testing_support::WriteFileBytes(league->players, bytes);
+                   t.click(40, 2).key(Key::End).type("zzz").alt('s');
+                 },
+                 [&](tk::ScriptedTerminal& t) {
+                   message = MessageText();
+                   t.key(Key::Enter);
+                 },
+                 [&](tk::ScriptedTerminal&) { kept = Players().control("Text1", 0).Text(); }}),
+            0);
+  EXPECT_NE(message.find("no longer in"), std::string::npos) << message;
+  EXPECT_EQ(league->PlayerBytes().size(), 51u);
+  EXPECT_EQ(kept, "Bakerzzz");
 }
 
 // ---- Pools ----

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace testing_support {
 
@@ -14,16 +15,40 @@ void FaultyFiles::RefuseWriteOpens(int error) { refuse_write_opens_ = error; }
 
 void FaultyFiles::WriteOnly(std::size_t k) { write_only_ = k; }
 
+void FaultyFiles::FailEveryKindFromNth(int nth, int error, bool persistent) {
+  plan_ = Plan{true, total_ + nth, error, 0, persistent};
+}
+
+void FaultyFiles::ShortWriteAtNth(int nth, std::size_t k, bool persistent) {
+  plan_ = Plan{false, Count(OsCall::Pwrite) + nth, ENOSPC, k, persistent};
+}
+
+int FaultyFiles::PlannedError(OsCall call) {
+  cut_this_write_ = false;
+  if (!plan_) return 0;
+  if (failing_) return plan_->error;
+  const int count = plan_->any_kind ? total_ : Count(OsCall::Pwrite);
+  if (count != plan_->at || (!plan_->any_kind && call != OsCall::Pwrite)) return 0;
+  fired_ = true;
+  failing_ = plan_->persistent;
+  if (plan_->any_kind) return plan_->error;
+  cut_this_write_ = true;
+  return 0;
+}
+
 int FaultyFiles::Count(OsCall call) const { return counts_[static_cast<std::size_t>(call)]; }
 
 int FaultyFiles::Next(OsCall call) {
   const int count = ++counts_[static_cast<std::size_t>(call)];
+  ++total_;
+  if (const int error = PlannedError(call)) return error;
   const auto fault =
       std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) { return f.call == call && f.at == count; });
   return fault == faults_.end() ? 0 : fault->error;
 }
 
 int FaultyFiles::open(const std::string& path, int flags) {
+  opens_.push_back({path, flags});
   if (const int error = Next(OsCall::Open)) return -error;
   if (refuse_write_opens_ != 0 && (flags & O_ACCMODE) != O_RDONLY) return -refuse_write_opens_;
   return tk::SystemFiles().open(path, flags);
@@ -36,7 +61,8 @@ ssize_t FaultyFiles::pread(int fd, std::span<uint8_t> buffer, int64_t offset) {
 
 ssize_t FaultyFiles::pwrite(int fd, std::span<const uint8_t> bytes, int64_t offset) {
   if (const int error = Next(OsCall::Pwrite)) return -error;
-  const std::size_t count = write_only_ ? std::min(*write_only_, bytes.size()) : bytes.size();
+  std::size_t count = write_only_ ? std::min(*write_only_, bytes.size()) : bytes.size();
+  if (cut_this_write_) count = std::min(plan_->keep, bytes.size());
   return tk::SystemFiles().pwrite(fd, bytes.first(count), offset);
 }
 
@@ -70,6 +96,7 @@ int FaultyFiles::clear_nonblocking(int fd) {
 
 int FaultyFiles::list_directory(const std::string& path, std::vector<std::string>& names) {
   if (const int error = Next(OsCall::ListDirectory)) return -error;
+  if (refuse_listing_ != 0) return -refuse_listing_;
   return tk::SystemFiles().list_directory(path, names);
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "toolkit/os_files.h"
@@ -23,11 +24,33 @@ class FaultyFiles : public tk::OsFiles {
   // Every open asking for reading and writing (or writing only) fails with
   // error, as for a file the user may not write.
   void RefuseWriteOpens(int error);
+  // Every listing of a folder fails with error, as for a folder that may be
+  // searched but not listed.
+  void RefuseListing(int error) { refuse_listing_ = error; }
   // Every write stores only its first k bytes and reports k.
   void WriteOnly(std::size_t k);
 
+  // Counting every call from now on (1 = the next one, of any kind): the
+  // nth fails with error; persistent: that one and every later one.
+  void FailEveryKindFromNth(int nth, int error, bool persistent);
+  // Counting writes from now on: the nth stores only its first k bytes and
+  // reports k, as a disk that has just filled up does; persistent: every
+  // call after it fails with ENOSPC.
+  void ShortWriteAtNth(int nth, std::size_t k, bool persistent);
+  // Whether a fault set by one of the two above has been put in.
+  bool Fired() const { return fired_; }
+
+  // Every open asked for: the path and the flags.
+  struct OpenCall {
+    std::string path;
+    int flags;
+  };
+  const std::vector<OpenCall>& Opens() const { return opens_; }
+
   // How many calls of this kind have been made.
   int Count(OsCall call) const;
+  // How many calls of any kind have been made.
+  int TotalCount() const { return total_; }
 
   int open(const std::string& path, int flags) override;
   ssize_t pread(int fd, std::span<uint8_t> buffer, int64_t offset) override;
@@ -48,9 +71,26 @@ class FaultyFiles : public tk::OsFiles {
   // Counts the call and returns the error it is to fail with, or 0.
   int Next(OsCall call);
 
+  // The fault of FailEveryKindFromNth or ShortWriteAtNth.
+  struct Plan {
+    bool any_kind = true;  // counts every call, or writes only
+    int at = 0;            // the count at which it fires
+    int error = 0;         // any_kind: the error
+    std::size_t keep = 0;  // writes: the bytes stored
+    bool persistent = false;
+  };
+  int PlannedError(OsCall call);
+
   std::array<int, 9> counts_{};
+  int total_ = 0;
+  std::optional<Plan> plan_;
+  bool fired_ = false;
+  bool cut_this_write_ = false;
+  bool failing_ = false;  // a persistent fault has fired: every call fails
   std::vector<Fault> faults_;
   int refuse_write_opens_ = 0;
+  int refuse_listing_ = 0;
+  std::vector<OpenCall> opens_;
   std::optional<std::size_t> write_only_;
 };
 

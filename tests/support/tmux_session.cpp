@@ -194,6 +194,12 @@ std::string TmuxSession::capture(bool with_styles) const {
 
 std::vector<std::string> TmuxSession::rows() const { return SplitLines(capture(false)); }
 
+std::string TmuxSession::pane_title() const {
+  std::string title = tmux({"display-message", "-p", "-t", target_, "#{pane_title}"});
+  while (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
 std::string TmuxSession::text_at(int col, int row, int width) const {
   const std::vector<std::string> lines = rows();
   std::u32string cells;

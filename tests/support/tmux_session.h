@@ -66,6 +66,8 @@ class TmuxSession {
   // The style of every cell, row by row, from the pane's colours.
   std::vector<std::vector<CellStyle>> styles() const;
 
+  // The pane's title, as a title sequence from the program would set it.
+  std::string pane_title() const;
   // Whether text appears anywhere in the pane now.
   bool shows(std::string_view text) const;
   // Polls until done() holds, or the deadline passes.

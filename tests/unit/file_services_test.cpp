@@ -125,9 +125,9 @@ TEST_F(FileServicesTest, PositionsBelowOneAndUnopenedNumbersAreRuntimeErrors) {
   ExpectRuntimeError([&] { files.get_bytes(kFile, 0, buffer); }, tk::kBadRecordNumber);
   ExpectRuntimeError([&] { files.get_bytes(kFile, -4, buffer); }, tk::kBadRecordNumber);
   ExpectRuntimeError([&] { files.get_record(kFile, 0, buffer); }, tk::kBadRecordNumber);
-  ExpectRuntimeError([&] { files.put_record(kFile, 0, buffer); }, tk::kBadRecordNumber);
+  ExpectRuntimeError([&] { files.put_record(kFile, 0, buffer, buffer); }, tk::kBadRecordNumber);
   ExpectRuntimeError([&] { files.get_record(2, 1, buffer); }, tk::kBadFileNumber);
-  ExpectRuntimeError([&] { files.put_record(2, 1, buffer); }, tk::kBadFileNumber);
+  ExpectRuntimeError([&] { files.put_record(2, 1, buffer, buffer); }, tk::kBadFileNumber);
   ExpectRuntimeError([&] { files.length(2); }, tk::kBadFileNumber);
   EXPECT_EQ(ReadFileBytes(dir / "A.PYR"), Pattern(2 * kRecord));
 }
@@ -175,7 +175,7 @@ TEST_F(FileServicesTest, ReadAheadIsDroppedOnRequestAndByEveryWrite) {
 
   // Our own write of record 2 is seen by the next read.
   const std::vector<uint8_t> written(kRecord, 0x42);
-  ASSERT_TRUE(files.put_record(kFile, 2, written).ok);
+  ASSERT_TRUE(files.put_record(kFile, 2, written, written).ok);
   files.get_record(kFile, 2, record);
   EXPECT_EQ(record, written);
 }
@@ -238,7 +238,7 @@ TEST_F(FileServicesTest, WhereWritingIsRefusedTheFileOpensForReadingOnly) {
     EXPECT_TRUE(result.read_only);
     EXPECT_TRUE(services.read_only(kFile));
 
-    const tk::WriteResult written = services.put_record(kFile, 1, std::vector<uint8_t>(kRecord, 0x58));
+    const tk::WriteResult written = services.put_record(kFile, 1, std::vector<uint8_t>(kRecord, 0x58), Slice(content, 0, kRecord));
     EXPECT_FALSE(written.ok);
     EXPECT_NE(written.message.find(path + " is read-only"), std::string::npos) << written.message;
     EXPECT_EQ(refusing.Count(OsCall::Pwrite), 0);
@@ -301,7 +301,7 @@ TEST_F(FileServicesTest, AWriteChangesOnlyItsRecord) {
   const std::string path = Put("A.PYR", content);
   ASSERT_TRUE(files.open(kFile, path, FileAccess::Random, kRecord, false).ok());
   const std::vector<uint8_t> record(kRecord, 0x5A);
-  const tk::WriteResult written = files.put_record(kFile, 2, record);
+  const tk::WriteResult written = files.put_record(kFile, 2, record, Slice(content, kRecord, kRecord));
   ASSERT_TRUE(written.ok) << written.message;
   auto expected = content;
   std::copy(record.begin(), record.end(), expected.begin() + kRecord);
@@ -315,7 +315,7 @@ TEST_F(FileServicesTest, ARecordNotWhollyInTheFileIsRefusedAndTheFileNeverGrows)
     const auto content = Pattern(length);
     const std::string path = Put("A.PYR", content);
     ASSERT_TRUE(files.open(kFile, path, FileAccess::Random, kRecord, false).ok());
-    const tk::WriteResult written = files.put_record(kFile, 4, std::vector<uint8_t>(kRecord, 0x5A));
+    const tk::WriteResult written = files.put_record(kFile, 4, std::vector<uint8_t>(kRecord, 0x5A), std::vector<uint8_t>(kRecord));
     EXPECT_FALSE(written.ok) << length << " bytes";
     EXPECT_NE(written.message.find(path), std::string::npos) << written.message;
     EXPECT_NE(written.message.find("record 4"), std::string::npos) << written.message;
@@ -323,28 +323,75 @@ TEST_F(FileServicesTest, ARecordNotWhollyInTheFileIsRefusedAndTheFileNeverGrows)
   }
 }
 
-TEST_F(FileServicesTest, FailedWritesAreReportedWithTheFileTheRecordAndTheCause) {
+TEST_F(FileServicesTest, AFailedWriteLeavesTheRecordOldOrSaysWhichBytesMayBeNew) {
   struct Case {
     const char* what;
     std::function<void(FaultyFiles&)> fault;
     std::string cause;
+    std::string outcome;
+    std::size_t new_bytes;  // leading bytes of the record left new on disk
   };
   const Case cases[] = {
-      {"short write", [](FaultyFiles& f) { f.WriteOnly(10); }, "only 10 of 51 bytes were written"},
-      {"write error", [](FaultyFiles& f) { f.FailNth(OsCall::Pwrite, 1, ENOSPC); }, std::strerror(ENOSPC)},
-      {"flush error", [](FaultyFiles& f) { f.FailNth(OsCall::Fdatasync, 1, EIO); }, std::strerror(EIO)},
+      {"nothing accepted", [](FaultyFiles& f) { f.WriteOnly(0); }, "only 0 of 51 bytes were written",
+       "Nothing was written", 0},
+      {"write error", [](FaultyFiles& f) { f.FailNth(OsCall::Pwrite, 1, ENOSPC); }, std::strerror(ENOSPC),
+       "Nothing was written", 0},
+      {"short write, then no room",
+       [](FaultyFiles& f) {
+         f.WriteOnly(16);
+         f.FailNth(OsCall::Pwrite, 2, ENOSPC);
+       },
+       std::strerror(ENOSPC), "old bytes were put back", 0},
+      {"flush error", [](FaultyFiles& f) { f.FailNth(OsCall::Fdatasync, 1, EIO); }, std::strerror(EIO),
+       "old bytes were put back", 0},
+      {"putting back fails too",
+       [](FaultyFiles& f) {
+         f.WriteOnly(16);
+         f.FailNth(OsCall::Pwrite, 2, ENOSPC);
+         f.FailNth(OsCall::Pwrite, 3, EIO);
+       },
+       std::strerror(ENOSPC), "bytes 1 to 16 of the record, file bytes 103 to 118, may be partly written", 16},
   };
+  const auto content = Pattern(3 * kRecord);
+  const std::vector<uint8_t> record(kRecord, 0x5A);
   for (const Case& c : cases) {
     FaultyFiles faulty;
     FileServices services(faulty);
-    const std::string path = Put("A.PYR", Pattern(3 * kRecord));
+    const std::string path = Put("A.PYR", content);
     ASSERT_TRUE(services.open(kFile, path, FileAccess::Random, kRecord, false).ok());
     c.fault(faulty);
-    const tk::WriteResult written = services.put_record(kFile, 3, std::vector<uint8_t>(kRecord, 0x5A));
+    const tk::WriteResult written = services.put_record(kFile, 3, record, Slice(content, 2 * kRecord, kRecord));
     EXPECT_FALSE(written.ok) << c.what;
-    for (const std::string& part : {path, std::string("record 3"), c.cause})
+    EXPECT_EQ(written.partly_written, c.new_bytes > 0) << c.what;
+    for (const std::string& part : {path, std::string("record 3"), c.cause, c.outcome})
       EXPECT_NE(written.message.find(part), std::string::npos) << c.what << ": " << written.message;
+    auto expected = content;
+    std::fill_n(expected.begin() + 2 * kRecord, c.new_bytes, uint8_t{0x5A});
+    EXPECT_EQ(ReadFileBytes(path), expected) << c.what;
   }
+}
+
+TEST_F(FileServicesTest, AFreshReadSeesAnotherProgramsChangeAndTheEndOfTheFile) {
+  const auto content = Pattern(2 * kRecord);
+  const std::string path = Put("A.PYR", content);
+  ASSERT_TRUE(files.open(kFile, path, FileAccess::Random, kRecord, false).ok());
+  std::vector<uint8_t> record(kRecord);
+  files.get_record(kFile, 1, record);  // now held in the read-ahead
+  auto changed = content;
+  changed[3] = 0xEE;
+  WriteFileBytes(path, changed);
+  tk::RecordRead read = files.read_record_afresh(kFile, 1, record);
+  EXPECT_TRUE(read.ok && read.whole);
+  EXPECT_EQ(record, Slice(changed, 0, kRecord));
+  read = files.read_record_afresh(kFile, 3, record);
+  EXPECT_TRUE(read.ok);
+  EXPECT_FALSE(read.whole);
+  EXPECT_EQ(record, std::vector<uint8_t>(kRecord, 0));
+  os.FailNth(OsCall::Pread, 1, EIO);
+  read = files.read_record_afresh(kFile, 1, record);
+  EXPECT_FALSE(read.ok);
+  EXPECT_NE(read.message.find(path), std::string::npos) << read.message;
+  EXPECT_NE(read.message.find(std::strerror(EIO)), std::string::npos) << read.message;
 }
 
 }  // namespace
@@ -362,7 +409,7 @@ TEST_F(FileServicesTest, AFileReplacedOrRemovedOnDiskIsNotWrittenBehindTheUsersB
     WriteFileBytes(dir / "NEW.PYR", copy);
     std::filesystem::rename(dir / "NEW.PYR", path);
     if (removed) std::filesystem::remove(path);
-    const tk::WriteResult written = files.put_record(kFile, 2, record);
+    const tk::WriteResult written = files.put_record(kFile, 2, record, record);
     EXPECT_FALSE(written.ok);
     EXPECT_NE(written.message.find(path), std::string::npos) << written.message;
     EXPECT_NE(written.message.find("replaced or removed"), std::string::npos) << written.message;

@@ -158,6 +158,7 @@ class PlayerFileTest : public ::testing::Test {
 TEST_F(PlayerFileTest, WritingARecordChangesOnlyItsEditedBytes) {
   const auto before = ReadFileBytes(path());
   ReadPlayer(files, 2);
+  const PlayerRec loaded = Player;
   EXPECT_EQ(DecodeName(Player.LastName()), "Brandt");
   EncodeName("Bradshaw-Kent", Player.LastName());
   EncodeName("Bob", Player.FirstName());
@@ -165,7 +166,7 @@ TEST_F(PlayerFileTest, WritingARecordChangesOnlyItsEditedBytes) {
   Player.SetActualRating(3, 99);
   Player.SetPotentialRating(8, 130);
   Player.SetPositionCode(3598);
-  const tk::WriteResult written = WritePlayer(files, 2);
+  const tk::WriteResult written = WritePlayer(files, 2, loaded.bytes);
   ASSERT_TRUE(written.ok) << written.message;
 
   const auto after = ReadFileBytes(path());
@@ -201,7 +202,7 @@ TEST_F(PlayerFileTest, AReadPastTheEndZeroFillsAndSetsTheEndFlag) {
 TEST_F(PlayerFileTest, ARecordBeyondTheFileIsNotWritten) {
   const auto before = ReadFileBytes(path());
   ReadPlayer(files, 1);
-  const tk::WriteResult written = WritePlayer(files, 4);
+  const tk::WriteResult written = WritePlayer(files, 4, Player.bytes);
   EXPECT_FALSE(written.ok);
   EXPECT_EQ(ReadFileBytes(path()), before);
 }
