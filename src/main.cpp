@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "command_line.h"
+#include "printable_text.h"
 #include "program.h"
 #include "toolkit/curses_terminal.h"
 #include "version.h"
@@ -23,7 +24,7 @@ int main(int argc, char* argv[]) {
     tk::CursesTerminal terminal;
     return RunQuillmoor(terminal, tk::SystemFiles(), line.league);
   } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "%s\n", error.what());
+    std::fprintf(stderr, "%s\n", PrintableText(error.what()).c_str());
     return 1;
   }
 }

@@ -5,7 +5,7 @@
 
 #include "data/player_file.h"
 #include "data/position_table.h"
-#include "printable_text.h"
+#include "toolkit/codepage437.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ std::string PlayerLine(int16_t record, const PlayerRec& player) {
     line += ',';
     line += CsvField(field);
   };
-  add(Cp437Text(DecodeName(player.LastName())));
-  add(Cp437Text(DecodeName(player.FirstName())));
+  add(tk::GlyphText(DecodeName(player.LastName())));
+  add(tk::GlyphText(DecodeName(player.FirstName())));
   add(PositionText(player.PositionCode()));
   add(std::to_string(player.Years()));
   for (int k = 1; k <= kRatingsPerGroup; ++k) add(std::to_string(player.ActualRating(k)));

@@ -18,10 +18,3 @@ std::string PrintableText(std::string_view text) {
   }
   return out;
 }
-
-std::string Cp437Text(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (const char b : bytes) tk::AppendUtf8(out, tk::Cp437ToUnicode(static_cast<uint8_t>(b)));
-  return out;
-}
