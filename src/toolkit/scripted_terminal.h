@@ -26,6 +26,12 @@ class ScriptedTerminal final : public Terminal {
   // UTF-8 text, one Char event per character; a character without a CP437
   // byte becomes a refused key.
   ScriptedTerminal& type(std::string_view utf8);
+  // Text pasted in one batch, as the terminal decodes a bracketed paste:
+  // controls left out, a refused key after it when a character has no
+  // CP437 byte.
+  ScriptedTerminal& paste(std::string_view utf8);
+  // Ctrl+letter, as its control code.
+  ScriptedTerminal& ctrl(char letter);
   ScriptedTerminal& press(int col, int row);
   ScriptedTerminal& release(int col, int row);
   ScriptedTerminal& click(int col, int row);
