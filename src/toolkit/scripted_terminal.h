@@ -38,6 +38,11 @@ class ScriptedTerminal final : public Terminal {
   ScriptedTerminal& double_click(int col, int row);
   ScriptedTerminal& wheel(int col, int row, bool up);
   ScriptedTerminal& interrupt();
+  // The next event comes this much later than it would.
+  ScriptedTerminal& pause(int64_t ms) {
+    clock_ms_ += ms;
+    return *this;
+  }
   ScriptedTerminal& resize();
   // Called whenever the program asks for input and none is left; it may add
   // more (after looking at the screen).
