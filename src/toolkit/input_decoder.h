@@ -36,7 +36,7 @@ class InputDecoder {
   // refused), and pasted text so far is passed on.
   void flush(int64_t now_ms);
   // True while bytes or pasted text are held back.
-  bool holding() const { return start_ < buffer_.size() || !paste_.empty(); }
+  bool holding() const { return start_ < buffer_.size() || !paste_.empty() || paste_refused_; }
 
   bool has_event() const { return !events_.empty(); }
   InputEvent take();

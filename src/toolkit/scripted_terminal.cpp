@@ -12,7 +12,8 @@ std::string Cp437ToUtf8(std::string_view bytes) {
 }
 
 ScriptedTerminal& ScriptedTerminal::push(InputEvent event, int64_t gap_ms) {
-  clock_ms_ += gap_ms;
+  clock_ms_ += next_gap_ms_ >= 0 ? next_gap_ms_ : gap_ms;
+  next_gap_ms_ = -1;
   event.time_ms = clock_ms_;
   queue_.push_back(event);
   return *this;

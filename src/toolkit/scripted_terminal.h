@@ -38,9 +38,9 @@ class ScriptedTerminal final : public Terminal {
   ScriptedTerminal& double_click(int col, int row);
   ScriptedTerminal& wheel(int col, int row, bool up);
   ScriptedTerminal& interrupt();
-  // The next event comes this much later than it would.
-  ScriptedTerminal& pause(int64_t ms) {
-    clock_ms_ += ms;
+  // The next event comes ms after the one before it, whatever its kind.
+  ScriptedTerminal& after(int64_t ms) {
+    next_gap_ms_ = ms;
     return *this;
   }
   ScriptedTerminal& resize();
@@ -79,6 +79,7 @@ class ScriptedTerminal final : public Terminal {
   bool interactive_ = false;
   int beeps_ = 0;
   int64_t clock_ms_ = 0;
+  int64_t next_gap_ms_ = -1;  // set by after(): the gap before the next event
 };
 
 // UTF-8 of a string of CP437 bytes.

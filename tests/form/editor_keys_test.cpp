@@ -126,7 +126,7 @@ TEST_F(EditorKeys, EnterEscAndCtrlLettersInANumberBoxBeep) {
          beeps.push_back(t.beeps() - before);
          texts.push_back(BoxText(1));
          before = t.beeps();
-         t.key(Key::Escape).pause(1000).key(Key::End);  // no letter follows within the second
+         t.key(Key::Escape).after(1200).key(Key::End);  // no letter within the second
        },
        [&](tk::ScriptedTerminal& t) {
          beeps.push_back(t.beeps() - before);
@@ -165,7 +165,7 @@ TEST_F(EditorKeys, EscThenSAtAPersonsPaceSaves) {
   Run({[](tk::ScriptedTerminal& t) {
          t.key(Key::Tab).type("Zed");
        },
-       [](tk::ScriptedTerminal& t) { t.key(Key::Escape).pause(-750).type("s"); }});
+       [](tk::ScriptedTerminal& t) { t.key(Key::Escape).after(300).type("s"); }});
   const auto bytes = league->PlayerBytes();
   EXPECT_EQ(std::string(bytes.begin() + kLastNameOffset, bytes.begin() + kLastNameOffset + 4), std::string("Zed\0", 4));
 }

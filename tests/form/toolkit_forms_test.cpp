@@ -445,14 +445,14 @@ TEST_F(ToolkitForms, KeyPressReceivesEnterEscAndCtrlLetters) {
 // Where Esc alone does nothing, Esc and a letter within a second are
 // Alt+letter; later, they are the Esc and the letter they were.
 TEST_F(ToolkitForms, EscThenALetterAtAPersonsPaceIsAltLetter) {
-  term.key(Key::Escape).pause(-700).type("s");  // 350 ms apart
+  term.key(Key::Escape).after(300).type("s");
   RunScripted(term, ShowProbe);
   EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Command1 Click"), 1);
   EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Text1(0) KeyPress 27"), 0);
 
   g_log.clear();
   tk::ScriptedTerminal slow;
-  slow.key(Key::Escape).pause(1000).type("s");
+  slow.key(Key::Escape).after(1200).type("s");
   RunScripted(slow, ShowProbe);
   const std::vector<std::string> expected{"Text1(0) GotFocus", "Text1(0) KeyPress 27", "Text1(0) KeyPress 115"};
   EXPECT_EQ(g_log, expected);
@@ -462,7 +462,7 @@ TEST_F(ToolkitForms, EscThenALetterAtAPersonsPaceIsAltLetter) {
 // the letter after it is not made Alt+Y.
 TEST(MessageBox, EscActsAtOnceWhenItHasSomethingToDo) {
   tk::ScriptedTerminal t;
-  t.key(Key::Escape).pause(-950).type("y");
+  t.key(Key::Escape).after(50).type("y");
   int16_t answer = 0;
   RunScripted(t, [&] { answer = tk::Session::Current().MsgBox("Proceed?", tk::kMsgBoxYesNo, "Question"); });
   EXPECT_EQ(answer, tk::kAnswerNo);
