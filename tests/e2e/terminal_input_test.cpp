@@ -1,10 +1,14 @@
 // Input as real terminals deliver it, on the demo league in tmux: clicks
 // whose press and release come in one write, typing in a locale without
-// UTF-8, and the terminal put back when the error report's prompt is left
-// by a signal.
+// UTF-8, and the terminal put back when the error report's prompt is left,
+// stopped or ended by a signal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -20,6 +24,14 @@ using testing_support::MouseFormat;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::TmuxSession;
+
+// The first line of a small text file; empty while it is not there yet.
+std::string FirstLine(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
 
 // Desktop cells of the editor: the "Free Agents" option, the pool list's
 // first and third lines, and the last name box's text.
@@ -193,5 +205,51 @@ INSTANTIATE_TEST_SUITE_P(Ways, PromptEndingTest,
                                            PromptEnding{"CtrlBackslash", 0, "C-\\", 128 + SIGQUIT},
                                            PromptEnding{"AnyKey", 0, "q", 255}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Stopped at the prompt (SIGTSTP), the shell gets the terminal with its
+// modes as they were; continued, the prompt still takes its key. A stop
+// needs a shell with job control, so the program runs from an interactive
+// bash in the pane, and each step leaves a file behind to wait for.
+TEST_F(ErrorReportPrompt, StopAndContinueThere) {
+  TmuxSession::Program p;
+  p.tmux = TMUX_BINARY;
+  p.command = {"/bin/bash", "--norc", "--noprofile", "-i"};
+  p.folder = dir.path();
+  TmuxSession tmux(p);
+  const auto file = [&](const char* name) { return dir / name; };
+  const auto written = [&](const char* name) {
+    return TmuxSession::wait_until([&] { return !FirstLine(file(name)).empty(); });
+  };
+  tmux.send_bytes("stty -g > before; sh -c 'echo $$ > pid; exec \"$0\"' '" QUILLMOOR_BINARY "'");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(written("pid"));
+  ASSERT_TRUE(tmux.wait_for_text("Ok"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for_text("Select League File"));
+  std::vector<std::string> keys{"End"};
+  for (int i = 0; i < 8; ++i) keys.emplace_back("BSpace");
+  tmux.send_keys(keys);
+  tmux.send_bytes("bad.lge");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for_text("Press any key to return to system"));
+
+  const int program = std::stoi(FirstLine(file("pid")));
+  kill(program, SIGTSTP);
+  tmux.send_bytes("stty -g > stopped");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(written("stopped"));
+  tmux.send_bytes("fg");
+  tmux.send_keys({"Enter"});
+  // bash gives the terminal back to the program and continues it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  tmux.send_keys({"q"});
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the prompt did not take its key";
+  tmux.send_bytes("stty -g > after");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(written("after"));
+  const std::string before = FirstLine(file("before"));
+  EXPECT_EQ(FirstLine(file("stopped")), before) << "stopped in the prompt's modes";
+  EXPECT_EQ(FirstLine(file("after")), before);
+}
 
 }  // namespace
