@@ -1,13 +1,14 @@
 // The input decoder: byte strings as a terminal may deliver them in one read
 // become the expected events, and the same events in the same order when
 // the bytes are split across two reads at any position, or come one byte
-// at a time.
+// at a time; and the pacing of the bell that refused input rings.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
 #include <vector>
 
+#include "toolkit/bell_pacer.h"
 #include "toolkit/input_decoder.h"
 
 namespace {
@@ -187,6 +188,19 @@ TEST(DecoderLocaleTest, BytesInvalidInTheLocaleAreRefusedAndInputGoesOn) {
   InputDecoder decoder;
   decoder.feed("\xc3\xa9" "ab\033[B", 0);
   EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"refused", "refused", "char a", "char b", "Down"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A burst of refused characters rings once per 100 ms, whatever its length.
+TEST(BellPacerTest, RingsAtMostOncePerInterval) {
+  tk::BellPacer bell;
+  std::vector<int64_t> rung;
+  for (int64_t t : {0, 1, 50, 99, 100, 150, 230, 1000, 1000})
+    if (bell.ring(t)) rung.push_back(t);
+  EXPECT_EQ(rung, (std::vector<int64_t>{0, 100, 230, 1000}));
 }
 
 }  // namespace
