@@ -303,7 +303,10 @@ size_t InputDecoder::decode_sgr_mouse(std::string_view rest, bool final) {
     } else if (c >= '0' && c <= '9' && numbers[field] < 100000) {
       numbers[field] = numbers[field] * 10 + (c - '0');
     } else {
-      return i;  // not a report: what came so far is dropped
+      // Not a report: the whole sequence is dropped, as far as it goes.
+      const size_t length = CsiLength(rest);
+      if (length == kIncomplete) return final ? rest.size() : kIncomplete;
+      return length == kMalformed ? i : length;
     }
     if (i + 1 >= kLongestSequence) return i + 1;
   }

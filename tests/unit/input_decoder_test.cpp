@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"right button, motion and shift-click",
              "\033[<2;1;1M\033[<2;1;1m\033[<32;3;3M\033[<4;6;4M\033[<4;6;4m",
              {"press 5,3", "release 5,3"}},
+        Case{"an SGR report with a field too many", "\033[<0;6;4;1Mq", {"char q"}},
         Case{"an X10 release without a left press before it", "\033[M\"!!\033[M#!!", {}},
         Case{"a report followed by typed text", "\033[<0;6;4Mab", {"press 5,3", "char a", "char b"}},
         Case{"a far column in X10", "\033[M \xff!", {"press 222,0"}},
