@@ -1,7 +1,8 @@
 // The editor at work, on a league whose rookie pool holds 30,000 players: saving
 // the selected player (Alt+S: the record written and flushed, the pool's
 // list rebuilt from the file, the player loaded again, the window painted),
-// and one keystroke's repaint (a digit typed into a rating box, then Tab).
+// one keystroke's repaint (a digit typed into a rating box, then Tab), and
+// a large paste into a name box.
 // The program runs once per measurement; the timed loop is driven from the
 // terminal each time the editor waits for input.
 #include <benchmark/benchmark.h>
@@ -61,7 +62,9 @@ void BM_EditorKeystroke(benchmark::State& state) {
         state.PauseTiming();
         paused = true;
         const tk::Form& form = Players();
-        if (form.focused() != &form.control("Command1") || form.control("Text3", kRatingBoxes).Text() != "100" ||
+        // Each box after the first was entered by Tab, which marks its
+        // text: the typed digit replaced it.
+        if (form.focused() != &form.control("Command1") || form.control("Text3", kRatingBoxes).Text() != "7" ||
             t.beeps() != 0) {
           state.SkipWithError("the keystrokes did not do what they should");
           return false;
@@ -86,7 +89,30 @@ void BM_EditorKeystroke(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2);
 }
 
+// 100 KB pasted into the last name box, as the terminal's bytes: decoding
+// the bracketed paste, every character through the box's rules (the box
+// keeps the 32,767 a text holds), and one repaint. Each paste goes into the
+// box entered afresh by Tab, so it replaces the text before it. The limit
+// is a second.
+void BM_PasteIntoNameBox(benchmark::State& state) {
+  const std::string paste = "\033[200~" + std::string(100 * 1000, 'n') + "\033[201~";
+  bool clicked = false;
+  RunEditorBenchmark(state, [&](bench::FeedTerminal& t) {
+    if (!clicked) {
+      const bench::Cell box = bench::EditorCell("Text1", 0);
+      t.click(box.col, box.row);
+      clicked = true;
+      return true;
+    }
+    if (!state.KeepRunning()) return false;
+    t.key(tk::Key::BackTab).key(tk::Key::Tab).bytes(paste);
+    return true;
+  });
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(paste.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_SavePlayer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PasteIntoNameBox)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorKeystroke)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "toolkit/input_decoder.h"
+
 namespace bench {
 
 FeedTerminal& FeedTerminal::push(tk::InputEvent event) {
@@ -48,6 +50,14 @@ FeedTerminal& FeedTerminal::click(int col, int row) {
   push(e);
   e.action = tk::MouseAction::Release;
   return push(e);
+}
+
+FeedTerminal& FeedTerminal::bytes(std::string_view sent) {
+  tk::InputDecoder decoder;
+  decoder.feed(sent, clock_ms_);
+  decoder.flush(clock_ms_);
+  while (decoder.has_event()) push(decoder.take());
+  return *this;
 }
 
 tk::InputEvent FeedTerminal::next_event(int) {

@@ -23,6 +23,8 @@ class FeedTerminal final : public tk::Terminal {
   // Printable ASCII, one typed character each.
   FeedTerminal& type(std::string_view ascii);
   FeedTerminal& click(int col, int row);
+  // The events a terminal's bytes decode to (a bracketed paste, say).
+  FeedTerminal& bytes(std::string_view sent);
 
   int64_t presented() const { return presented_; }
   int beeps() const { return beeps_; }

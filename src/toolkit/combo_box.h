@@ -30,7 +30,11 @@ class ComboBox final : public Control {
   bool key(const InputEvent& event) override;
   void type(uint8_t byte) override;
   void mouse(const MouseAt& at) override;
-  void focus_left() override { open_ = false; }
+  void focus_left() override {
+    open_ = false;
+    edit_.scroll_to_start();
+  }
+  bool dropped_down() const { return open_; }
 
  private:
   // The drop-down's frame, relative to the control's top-left cell.

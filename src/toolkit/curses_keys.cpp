@@ -3,55 +3,35 @@
 #include <algorithm>
 #include <array>
 
-#include <curses.h>
-
 namespace tk {
 
 namespace {
 
-struct CodeKey {
-  int code;
-  Key key;
-};
-
-// Function-key codes. The keypad's corner keys and the shifted keys that
-// have codes of their own act as their plain keys.
-constexpr std::array kFunctionKeys{
-    CodeKey{KEY_UP, Key::Up},          CodeKey{KEY_DOWN, Key::Down},
-    CodeKey{KEY_LEFT, Key::Left},      CodeKey{KEY_RIGHT, Key::Right},
-    CodeKey{KEY_HOME, Key::Home},      CodeKey{KEY_END, Key::End},
-    CodeKey{KEY_PPAGE, Key::PageUp},   CodeKey{KEY_NPAGE, Key::PageDown},
-    CodeKey{KEY_IC, Key::Insert},      CodeKey{KEY_DC, Key::Delete},
-    CodeKey{KEY_BTAB, Key::BackTab},   CodeKey{KEY_BACKSPACE, Key::Backspace},
-    CodeKey{KEY_ENTER, Key::Enter},
-    CodeKey{KEY_A1, Key::Home},        CodeKey{KEY_A3, Key::PageUp},
-    CodeKey{KEY_C1, Key::End},         CodeKey{KEY_C3, Key::PageDown},
-    CodeKey{KEY_FIND, Key::Home},      CodeKey{KEY_SELECT, Key::End},
-    CodeKey{KEY_SR, Key::Up},          CodeKey{KEY_SF, Key::Down},
-    CodeKey{KEY_SLEFT, Key::Left},     CodeKey{KEY_SRIGHT, Key::Right},
-    CodeKey{KEY_SHOME, Key::Home},     CodeKey{KEY_SEND, Key::End},
-    CodeKey{KEY_SPREVIOUS, Key::PageUp}, CodeKey{KEY_SNEXT, Key::PageDown},
-    CodeKey{KEY_SIC, Key::Insert},     CodeKey{KEY_SDC, Key::Delete},
-    CodeKey{KEY_F(1), Key::F1},        CodeKey{KEY_F(2), Key::F2},
-    CodeKey{KEY_F(3), Key::F3},        CodeKey{KEY_F(4), Key::F4},
-    CodeKey{KEY_F(5), Key::F5},        CodeKey{KEY_F(6), Key::F6},
-    CodeKey{KEY_F(7), Key::F7},        CodeKey{KEY_F(8), Key::F8},
-    CodeKey{KEY_F(9), Key::F9},        CodeKey{KEY_F(10), Key::F10},
-    CodeKey{KEY_F(11), Key::F11},      CodeKey{KEY_F(12), Key::F12},
-};
-
-// Characters that are keys rather than text. In raw mode Enter arrives as
-// CR (LF from some terminals), Backspace as DEL or as Ctrl+H.
-constexpr std::array kCharacterKeys{
-    CodeKey{'\r', Key::Enter},     CodeKey{'\n', Key::Enter}, CodeKey{'\t', Key::Tab},
-    CodeKey{0x7F, Key::Backspace}, CodeKey{'\b', Key::Backspace}, CodeKey{0x1B, Key::Escape},
-};
-
-// The cursor and editing keys terminfo names with a modifier suffix.
 struct NamedKey {
   std::string_view name;
   Key key;
 };
+
+// The plain keys by their terminfo names. The keypad's corner keys and the
+// shifted keys that have names of their own act as their plain keys.
+constexpr std::array kPlainKeys{
+    NamedKey{"kcuu1", Key::Up},     NamedKey{"kcud1", Key::Down},    NamedKey{"kcub1", Key::Left},
+    NamedKey{"kcuf1", Key::Right},  NamedKey{"khome", Key::Home},    NamedKey{"kend", Key::End},
+    NamedKey{"kpp", Key::PageUp},   NamedKey{"knp", Key::PageDown},  NamedKey{"kich1", Key::Insert},
+    NamedKey{"kdch1", Key::Delete}, NamedKey{"kcbt", Key::BackTab},  NamedKey{"kent", Key::Enter},
+    NamedKey{"ka1", Key::Home},     NamedKey{"ka3", Key::PageUp},    NamedKey{"kc1", Key::End},
+    NamedKey{"kc3", Key::PageDown}, NamedKey{"kfnd", Key::Home},     NamedKey{"kslt", Key::End},
+    NamedKey{"kri", Key::Up},       NamedKey{"kind", Key::Down},     NamedKey{"kLFT", Key::Left},
+    NamedKey{"kRIT", Key::Right},   NamedKey{"kHOM", Key::Home},     NamedKey{"kEND", Key::End},
+    NamedKey{"kPRV", Key::PageUp},  NamedKey{"kNXT", Key::PageDown}, NamedKey{"kIC", Key::Insert},
+    NamedKey{"kDC", Key::Delete},   NamedKey{"kf1", Key::F1},        NamedKey{"kf2", Key::F2},
+    NamedKey{"kf3", Key::F3},       NamedKey{"kf4", Key::F4},        NamedKey{"kf5", Key::F5},
+    NamedKey{"kf6", Key::F6},       NamedKey{"kf7", Key::F7},        NamedKey{"kf8", Key::F8},
+    NamedKey{"kf9", Key::F9},       NamedKey{"kf10", Key::F10},      NamedKey{"kf11", Key::F11},
+    NamedKey{"kf12", Key::F12},
+};
+
+// The cursor and editing keys terminfo names with a modifier suffix.
 constexpr std::array kModifiableKeys{
     NamedKey{"kUP", Key::Up},     NamedKey{"kDN", Key::Down},     NamedKey{"kLFT", Key::Left},
     NamedKey{"kRIT", Key::Right}, NamedKey{"kHOM", Key::Home},    NamedKey{"kEND", Key::End},
@@ -69,17 +49,6 @@ KeyPress WithModifier(Key key, int modifier) {
 // combinations with Shift.
 constexpr int kFirstSuffix = 3;
 constexpr int kLastSuffix = 7;
-
-std::optional<KeyPress> FromName(std::string_view name) {
-  if (name.size() < 2) return std::nullopt;
-  const char suffix = name.back();
-  if (suffix < '0' + kFirstSuffix || suffix > '0' + kLastSuffix) return std::nullopt;
-  const std::string_view base = name.substr(0, name.size() - 1);
-  const auto* found = std::find_if(kModifiableKeys.begin(), kModifiableKeys.end(),
-                                   [base](const NamedKey& k) { return k.name == base; });
-  if (found == kModifiableKeys.end()) return std::nullopt;
-  return WithModifier(found->key, suffix - '0');
-}
 
 // The final letters of CSI and SS3 sequences that name a key by themselves.
 std::optional<Key> KeyOfFinal(char final) {
@@ -173,29 +142,13 @@ std::optional<KeyPress> DecodeEscapeSequence(std::string_view after_escape) {
   return WithModifier(*key, modifier);
 }
 
-std::vector<std::string> ExtendedKeyNames() {
-  std::vector<std::string> names;
+std::vector<std::pair<std::string, KeyPress>> TerminfoKeys() {
+  std::vector<std::pair<std::string, KeyPress>> keys;
+  for (const NamedKey& k : kPlainKeys) keys.emplace_back(std::string(k.name), KeyPress{k.key});
   for (const NamedKey& k : kModifiableKeys)
     for (int suffix = kFirstSuffix; suffix <= kLastSuffix; ++suffix)
-      names.push_back(std::string(k.name) + static_cast<char>('0' + suffix));
-  return names;
-}
-
-void CursesKeyTable::add_extended(std::string_view name, int code) {
-  if (const auto press = FromName(name)) extended_.emplace_back(code, *press);
-}
-
-std::optional<KeyPress> CursesKeyTable::lookup(int code, bool function_key) const {
-  if (!function_key) {
-    for (const CodeKey& k : kCharacterKeys)
-      if (k.code == code) return KeyPress{k.key};
-    return std::nullopt;
-  }
-  for (const CodeKey& k : kFunctionKeys)
-    if (k.code == code) return KeyPress{k.key};
-  for (const auto& [extended_code, press] : extended_)
-    if (extended_code == code) return press;
-  return std::nullopt;
+      keys.emplace_back(std::string(k.name) + static_cast<char>('0' + suffix), WithModifier(k.key, suffix));
+  return keys;
 }
 
 }  // namespace tk

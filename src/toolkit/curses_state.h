@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "toolkit/curses_keys.h"
+#include "toolkit/bell_pacer.h"
 #include "toolkit/curses_terminal.h"
 #include "toolkit/frame_presenter.h"
+#include "toolkit/input_decoder.h"
+#include "toolkit/resize_watch.h"
 #include "toolkit/screen.h"
 #include "toolkit/terminal_restore.h"
 
@@ -17,13 +19,8 @@ namespace tk {
 
 enum class ColourMode { Monochrome, Eight, Sixteen };
 
-// One read from curses: a character, a function-key code, nothing within
-// the time asked for, or the end of input (the terminal has gone).
-struct RawInput {
-  enum class Kind { Nothing, Character, FunctionKey, Closed };
-  Kind kind = Kind::Nothing;
-  int code = 0;
-};
+constexpr int kDesktopCols = Screen::kCols;
+constexpr int kDesktopRows = Screen::kRows;
 
 int64_t NowMs();
 InputEvent EventOfType(InputEvent::Type type);
@@ -35,10 +32,6 @@ struct CursesTerminal::State {
   ColourMode colours = ColourMode::Monochrome;
   std::array<int, 256> pair_of{};  // curses fore * 16 + back -> pair, 0 = none yet
   int next_pair = 1;
-  CursesKeyTable keys;
-  bool pasting = false;
-  std::optional<RawInput> pending;
-
   int cursor_state = -1;
   // The terminal cell of the desktop's top-left corner, set whenever a frame
   // is drawn; mouse reports are mapped to desktop cells with it.
@@ -57,7 +50,6 @@ struct CursesTerminal::State {
 
   void start();
   void set_up_colours();
-  void set_up_keys();
   void shut_down();
 
   int pair_for(int fore, int back);
@@ -67,13 +59,27 @@ struct CursesTerminal::State {
   void draw();
   void show_cursor(bool visible);
 
-  RawInput read(int timeout_ms);
-  std::optional<InputEvent> translate(const RawInput& in);
-  std::optional<InputEvent> translate_function_key(int code);
-  std::optional<InputEvent> translate_character(int code);
-  std::optional<InputEvent> after_escape();
-  std::optional<InputEvent> escape_sequence(char introducer);
-  std::optional<InputEvent> mouse();
+  // Input: bytes read from standard input by the terminal itself and
+  // decoded, so that any number of events may arrive in one read; curses
+  // only draws.
+  InputDecoder decoder;
+  std::optional<ResizeWatch> resize_watch;
+  int escape_delay_ms = 25;    // how long an ESC waits for the rest of its sequence
+  int64_t last_byte_ms = 0;    // when the last bytes were read
+  bool input_closed = false;   // end of file, hang-up or a read error
+  bool pending_resize = false; // a resize to report after the events before it
+  BellPacer bell;
+
+  void set_up_keys();
+  InputEvent wait_for_event(int timeout_ms);
+  // Waits up to wait_ms (-1: forever) for input or a resize and takes it;
+  // false when nothing came.
+  bool read_input(int wait_ms);
+  void close_input();
+  void apply_resize();
+  // The event as the toolkit sees it (mouse cells on the desktop), or
+  // nothing when it is to be dropped.
+  std::optional<InputEvent> deliver(InputEvent event) const;
 };
 
 }  // namespace tk

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -22,8 +24,14 @@ namespace tk {
 namespace {
 
 constexpr std::string_view kMouseOff = "\033[?1000l\033[?1002l\033[?1003l\033[?1006l";
-constexpr char kPasteOn[] = "\033[?2004h";
 constexpr std::string_view kPasteOff = "\033[?2004l";
+// Bracketed paste on; then xterm's "meta sends escape" (private mode 1036),
+// so that Alt+letter arrives as ESC and the letter rather than as an 8-bit
+// character: the terminal's own setting is saved with its save of private
+// modes, the mode switched on, and the saved setting put back at the end.
+// Terminals without the mode ignore it.
+constexpr char kInputModesOn[] = "\033[?2004h\033[?1036s\033[?1036h";
+constexpr std::string_view kMetaRestore = "\033[?1036r";
 
 // Appends a terminfo string without its padding ("$<5>"), which only
 // tputs understands.
@@ -44,13 +52,15 @@ void AppendCapability(std::string& out, const char* name) {
 }
 
 // The bytes that undo what this program set: attributes, cursor, mouse
-// tracking, bracketed paste, keypad mode, the alternate screen.
+// tracking, bracketed paste, the meta mode, keypad mode, the alternate
+// screen.
 std::string RestoreSequence() {
   std::string out;
   AppendCapability(out, "sgr0");
   AppendCapability(out, "cnorm");
   out += kMouseOff;
   out += kPasteOff;
+  out += kMetaRestore;
   AppendCapability(out, "rmkx");
   AppendCapability(out, "rmcup");
   return out;
@@ -78,11 +88,14 @@ void CursesTerminal::State::start() {
   // put the terminal modes back.
   ArmTerminalRestore();
   restore_handlers.emplace();
+  // Likewise for resizes: curses installs its own handler only where none is.
+  resize_watch.emplace();
 
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     DisarmTerminalRestore();
     restore_handlers.reset();
+    resize_watch.reset();
     const char* type = std::getenv("TERM");
     throw std::runtime_error(std::string("Quillmoor needs a terminal: the terminal type \"") +
                              (type ? type : "") + "\" is not known");
@@ -97,26 +110,21 @@ void CursesTerminal::State::start() {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
+  // Curses never reads input here, so it is not to look for typed-ahead
+  // input in the middle of drawing either.
+  typeahead(-1);
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  escape_delay_ms = get_escdelay();
   set_up_colours();
   set_up_keys();
   mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
   mouseinterval(0);
   show_cursor(false);
   // putp goes through stdio, which holds a line without a newline back.
-  putp(kPasteOn);
+  putp(kInputModesOn);
   std::fflush(stdout);
   wnoutrefresh(stdscr);
   doupdate();
-}
-
-void CursesTerminal::State::set_up_keys() {
-  for (const std::string& name : ExtendedKeyNames()) {
-    const char* sequence = tigetstr(name.c_str());
-    if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
-    const int code = key_defined(sequence);
-    if (code > 0) keys.add_extended(name, code);
-  }
 }
 
 void CursesTerminal::State::shut_down() {
@@ -130,13 +138,16 @@ void CursesTerminal::State::shut_down() {
   delscreen(screen);
   screen = nullptr;
   restore_handlers.reset();
+  resize_watch.reset();
 }
 
 CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) { state_->start(); }
 
 CursesTerminal::~CursesTerminal() { state_->shut_down(); }
 
-void CursesTerminal::beep() { ::beep(); }
+void CursesTerminal::beep() {
+  if (state_->bell.ring(NowMs())) ::beep();
+}
 
 void CursesTerminal::report(const std::vector<std::string>& lines, bool wait_for_key) {
   state_->shut_down();
@@ -147,6 +158,12 @@ void CursesTerminal::report(const std::vector<std::string>& lines, bool wait_for
   if (!wait_for_key) return;
   termios normal{};
   if (::tcgetattr(STDIN_FILENO, &normal) != 0) return;
+  // While the prompt waits for its key, every way out puts the normal modes
+  // back: the fatal signals (Ctrl+C and Ctrl+\ among them, which are signals
+  // here) and a stop, which also brings the prompt's modes back on resuming.
+  ArmTerminalRestore();
+  RestoreOnFatalSignals fatal_signals;
+  RestoreWhileStopped stops;
   termios single_key = normal;
   single_key.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   single_key.c_cc[VMIN] = 1;
@@ -156,7 +173,7 @@ void CursesTerminal::report(const std::vector<std::string>& lines, bool wait_for
   std::array<char, 32> key{};
   while (::read(STDIN_FILENO, key.data(), key.size()) < 0 && errno == EINTR) {
   }
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &normal);
+  RestoreTerminalNow();
 }
 
 bool CursesTerminal::interactive() const { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }

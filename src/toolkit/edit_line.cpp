@@ -68,16 +68,18 @@ void EditLine::keep_caret_visible(int width) const {
 }
 
 void EditLine::paint(Screen& screen, int col, int row, int width, uint8_t fore, uint8_t back, bool focused) const {
-  keep_caret_visible(width);
+  // Without the focus the text shows from its first character.
+  if (focused) keep_caret_visible(width);
+  const int scroll = focused ? scroll_ : 0;
   const bool marked = focused && all_selected_;
   for (int i = 0; i < width; ++i) {
-    const size_t at = static_cast<size_t>(scroll_ + i);
+    const size_t at = static_cast<size_t>(scroll + i);
     const bool in_text = at < text_.size();
     const bool inverted = marked && in_text;
     screen.put(col + i, row, in_text ? static_cast<uint8_t>(text_[at]) : ' ', inverted ? back : fore,
                inverted ? fore : back, inverted ? kAttrMarked : 0);
   }
-  if (focused) screen.set_cursor(col + caret_ - scroll_, row);
+  if (focused) screen.set_cursor(col + caret_ - scroll, row);
 }
 
 }  // namespace tk

@@ -24,6 +24,9 @@ class EditLine {
   // Draws width cells of the text at col,row and sets the caret when focused.
   void paint(Screen& screen, int col, int row, int width, uint8_t fore, uint8_t back, bool focused) const;
   void click_at(int offset);
+  // The focus left: the text shows from its first character again, and a
+  // click counts from there.
+  void scroll_to_start() { scroll_ = 0; }
 
  private:
   void keep_caret_visible(int width) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <stdexcept>
 
 #include "toolkit/dos_pattern.h"
@@ -52,6 +53,20 @@ bool IsActionKind(ControlKind kind) {
 }
 
 MouseAt Relative(const InputEvent& e, int col, int row) { return MouseAt{e.action, e.col - col, e.row - row, e.time_ms}; }
+
+// The key code a control's KeyPress receives for a key without Alt: the
+// character's byte (Ctrl+letter its control code), Backspace 8, Enter 13,
+// Esc 27.
+std::optional<int16_t> KeyAsciiOf(const InputEvent& e) {
+  if (e.alt) return std::nullopt;
+  switch (e.key) {
+    case Key::Char: return int16_t{e.ch};
+    case Key::Backspace: return int16_t{8};
+    case Key::Enter: return int16_t{13};
+    case Key::Escape: return int16_t{27};
+    default: return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -163,6 +178,9 @@ void Form::tab(bool forward) {
       if (auto* option = dynamic_cast<OptionButton*>(c.get()); option && option->Value() && option->focusable())
         target = option;
   focus(target);
+  // A text box entered by Tab has its text marked, so that typing replaces
+  // it and one Backspace clears it.
+  if (auto* box = dynamic_cast<TextBox*>(target); box && focused_ == box) box->SelectAll();
 }
 
 Control* Form::access_key_control(char key) const {
@@ -209,6 +227,7 @@ Control* Form::control_at(int col, int row) const {
 void Form::handle(const InputEvent& event) {
   if (event.type == InputEvent::Type::Mouse) handle_mouse(event);
   else if (event.type == InputEvent::Type::Key) handle_key(event);
+  else if (event.type == InputEvent::Type::Paste) handle_paste(event);
 }
 
 void Form::handle_mouse(const InputEvent& event) {
@@ -243,6 +262,12 @@ void Form::handle_mouse(const InputEvent& event) {
   target->mouse(Relative(event, origin_col(*target), origin_row(*target)));
 }
 
+bool Form::escape_acts() const {
+  if (on_escape) return true;
+  const auto* combo = dynamic_cast<const ComboBox*>(focused_);
+  return combo && combo->dropped_down();
+}
+
 void Form::handle_key(const InputEvent& event) {
   Control* c = focused_;
   if (c && c->key_hook && c->key_hook(event)) return;
@@ -255,23 +280,45 @@ void Form::handle_key(const InputEvent& event) {
     if (Control* target = access_key_control(static_cast<char>(event.ch))) target->activate();
     return;
   }
-  bool used = false;
-  if (c) {
-    const bool typed = (event.key == Key::Char && !event.alt) || event.key == Key::Backspace;
-    if (typed && c->takes_text()) {
-      int16_t key_ascii = event.key == Key::Backspace ? int16_t{8} : int16_t{event.ch};
-      if (c->on_key_press) c->on_key_press(key_ascii);
-      if (key_ascii == 8 || (key_ascii >= 32 && key_ascii <= 255)) c->type(static_cast<uint8_t>(key_ascii));
+  if (c && c->takes_text()) {
+    // An open drop-down list and the window's cancel key take Enter and Esc
+    // before the control's KeyPress sees them.
+    if (event.key == Key::Enter || event.key == Key::Escape) {
+      if (c->key(event)) return;
+      if (event.key == Key::Escape && on_escape) {
+        on_escape();
+        return;
+      }
+    }
+    if (const auto key_ascii = KeyAsciiOf(event)) {
+      press_key(*c, *key_ascii);
       return;
     }
-    used = c->key(event);
   }
-  if (used) return;
-  if (event.key == Key::Char && !event.alt) {
+  if (c && c->key(event)) return;
+  if (event.key == Key::Char && !event.alt && !event.ctrl) {
     if (Control* target = access_key_control(static_cast<char>(event.ch))) target->activate();
     return;
   }
   if (event.key == Key::Escape && on_escape) on_escape();
+}
+
+void Form::press_key(Control& c, int16_t key_ascii) {
+  if (c.on_key_press) c.on_key_press(key_ascii);
+  if (key_ascii == 8 || (key_ascii >= 32 && key_ascii <= 255)) c.type(static_cast<uint8_t>(key_ascii));
+}
+
+// Pasted text goes through KeyPress a character at a time, as typed, but
+// is one event: the window is painted once for the whole of it. Only a
+// control that takes text takes a paste; elsewhere a pasted letter would
+// fire access keys.
+void Form::handle_paste(const InputEvent& event) {
+  Control* c = focused_;
+  if (!c || !c->takes_text()) return;
+  for (const char byte : event.text) {
+    press_key(*c, static_cast<uint8_t>(byte));
+    if (focused_ != c) return;  // a KeyPress procedure moved the focus
+  }
 }
 
 }  // namespace tk

@@ -87,6 +87,10 @@ class Form {
   // The control whose caption marks this access key, if any can act.
   Control* access_key_control(char key) const;
 
+  // True when Esc does something here now: the window's cancel key, or
+  // closing an open drop-down list.
+  bool escape_acts() const;
+
   void paint(Screen& screen, bool active) const;
   // Input for this form; mouse positions in screen cells.
   void handle(const InputEvent& event);
@@ -99,6 +103,9 @@ class Form {
   Control* control_at(int col, int row) const;
   void handle_mouse(const InputEvent& event);
   void handle_key(const InputEvent& event);
+  void handle_paste(const InputEvent& event);
+  // Raises the control's KeyPress and types the key unless it was dropped.
+  void press_key(Control& c, int16_t key_ascii);
   std::string name_;
   std::string caption_;
   Rect bounds_;

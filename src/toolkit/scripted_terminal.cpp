@@ -12,7 +12,8 @@ std::string Cp437ToUtf8(std::string_view bytes) {
 }
 
 ScriptedTerminal& ScriptedTerminal::push(InputEvent event, int64_t gap_ms) {
-  clock_ms_ += gap_ms;
+  clock_ms_ += next_gap_ms_ >= 0 ? next_gap_ms_ : gap_ms;
+  next_gap_ms_ = -1;
   event.time_ms = clock_ms_;
   queue_.push_back(event);
   return *this;
@@ -32,6 +33,15 @@ ScriptedTerminal& ScriptedTerminal::alt(char letter) {
   e.key = Key::Char;
   e.ch = static_cast<uint8_t>(letter);
   e.alt = true;
+  return push(e);
+}
+
+ScriptedTerminal& ScriptedTerminal::ctrl(char letter) {
+  InputEvent e;
+  e.type = InputEvent::Type::Key;
+  e.key = Key::Char;
+  e.ch = static_cast<uint8_t>(letter & 0x1F);
+  e.ctrl = true;
   return push(e);
 }
 
@@ -75,6 +85,25 @@ ScriptedTerminal& ScriptedTerminal::wheel(int col, int row, bool up) {
   return mouse(up ? MouseAction::WheelUp : MouseAction::WheelDown, col, row, 1000);
 }
 
+ScriptedTerminal& ScriptedTerminal::paste(std::string_view utf8) {
+  InputEvent e;
+  e.type = InputEvent::Type::Paste;
+  bool refused = false;
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t c = NextUtf8(utf8, i);
+    if (c < 0x20 || c == 0x7F) continue;
+    if (const auto byte = UnicodeToCp437(c)) e.text += static_cast<char>(*byte);
+    else refused = true;
+  }
+  push(e, 50);
+  if (refused) {
+    InputEvent r;
+    r.type = InputEvent::Type::Refused;
+    push(r, 0);
+  }
+  return *this;
+}
+
 ScriptedTerminal& ScriptedTerminal::interrupt() {
   InputEvent e;
   e.type = InputEvent::Type::Interrupt;
@@ -87,7 +116,14 @@ ScriptedTerminal& ScriptedTerminal::resize() {
   return push(e);
 }
 
-InputEvent ScriptedTerminal::next_event(int) {
+InputEvent ScriptedTerminal::next_event(int timeout_ms) {
+  // A wait with a time-out ends when the script has nothing more; the
+  // program looks again without one.
+  if (queue_.empty() && timeout_ms >= 0) {
+    InputEvent timeout;
+    timeout.time_ms = clock_ms_ + timeout_ms;
+    return timeout;
+  }
   if (queue_.empty() && on_end_) on_end_(*this);
   if (queue_.empty()) throw ScriptExhausted{};
   InputEvent e = queue_.front();

@@ -26,12 +26,23 @@ class ScriptedTerminal final : public Terminal {
   // UTF-8 text, one Char event per character; a character without a CP437
   // byte becomes a refused key.
   ScriptedTerminal& type(std::string_view utf8);
+  // Text pasted in one batch, as the terminal decodes a bracketed paste:
+  // controls left out, a refused key after it when a character has no
+  // CP437 byte.
+  ScriptedTerminal& paste(std::string_view utf8);
+  // Ctrl+letter, as its control code.
+  ScriptedTerminal& ctrl(char letter);
   ScriptedTerminal& press(int col, int row);
   ScriptedTerminal& release(int col, int row);
   ScriptedTerminal& click(int col, int row);
   ScriptedTerminal& double_click(int col, int row);
   ScriptedTerminal& wheel(int col, int row, bool up);
   ScriptedTerminal& interrupt();
+  // The next event comes ms after the one before it, whatever its kind.
+  ScriptedTerminal& after(int64_t ms) {
+    next_gap_ms_ = ms;
+    return *this;
+  }
   ScriptedTerminal& resize();
   // Called whenever the program asks for input and none is left; it may add
   // more (after looking at the screen).
@@ -68,6 +79,7 @@ class ScriptedTerminal final : public Terminal {
   bool interactive_ = false;
   int beeps_ = 0;
   int64_t clock_ms_ = 0;
+  int64_t next_gap_ms_ = -1;  // set by after(): the gap before the next event
 };
 
 // UTF-8 of a string of CP437 bytes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace tk {
 namespace {
@@ -102,7 +103,36 @@ void Session::RunModal(Form& form) {
   auto still_shown = [this, modal] {
     return std::find(shown_.begin(), shown_.end(), modal) != shown_.end();
   };
-  while (still_shown()) Dispatch(terminal_.next_event(-1));
+  while (still_shown()) Dispatch(NextEvent());
+}
+
+namespace {
+
+bool IsLoneEscape(const InputEvent& e) { return e.type == InputEvent::Type::Key && e.key == Key::Escape && !e.alt; }
+
+bool IsPlainLetter(const InputEvent& e) {
+  const bool letter = (e.ch >= 'a' && e.ch <= 'z') || (e.ch >= 'A' && e.ch <= 'Z');
+  return e.type == InputEvent::Type::Key && e.key == Key::Char && !e.alt && !e.ctrl && letter;
+}
+
+}  // namespace
+
+// Terminals send Alt+letter as Esc and the letter at once; a person who has
+// no Alt key types them one after the other. Where Esc would only be
+// refused or ignored (no cancel key, no open drop-down list), the letter
+// may follow within a second; where Esc has something to do, it acts at
+// once.
+InputEvent Session::NextEvent() {
+  InputEvent event = held_ ? *std::exchange(held_, std::nullopt) : terminal_.next_event(-1);
+  const Form* top = TopForm();
+  if (!IsLoneEscape(event) || !top || top->escape_acts()) return event;
+  InputEvent next = terminal_.next_event(kEscapeLetterMs);
+  if (IsPlainLetter(next) && next.time_ms - event.time_ms <= kEscapeLetterMs) {
+    next.alt = true;
+    return next;
+  }
+  if (next.type != InputEvent::Type::Timeout) held_ = next;
+  return event;
 }
 
 void Session::Dispatch(const InputEvent& event) {
@@ -114,6 +144,7 @@ void Session::Dispatch(const InputEvent& event) {
     switch (event.type) {
       case InputEvent::Type::Key:
       case InputEvent::Type::Mouse:
+      case InputEvent::Type::Paste:
         if (top) top->handle(event);
         break;
       case InputEvent::Type::Refused: Beep(); break;

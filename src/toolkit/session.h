@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,9 +66,15 @@ class Session {
 
   // A second click on the same list line within this time is a double click.
   int64_t double_click_ms = 500;
+  // Esc and then a letter within this time act as Alt+letter, where Esc
+  // alone would do nothing.
+  static constexpr int kEscapeLetterMs = 1000;
 
  private:
   void RunModal(Form& form);
+  // The next event, with Esc and a letter at a person's pace made into
+  // Alt+letter where Esc alone would do nothing.
+  InputEvent NextEvent();
   void Dispatch(const InputEvent& event);
   Form* TopForm() const;
   void Report(const RuntimeError& error);
@@ -82,6 +89,7 @@ class Session {
   Screen last_presented_;
   bool presented_once_ = false;
   int dispatch_depth_ = 0;
+  std::optional<InputEvent> held_;  // read while waiting after an Esc
 };
 
 }  // namespace tk

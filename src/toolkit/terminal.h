@@ -10,7 +10,8 @@ namespace tk {
 
 enum class Key : uint8_t {
   None,
-  Char,  // a typed character: InputEvent::ch holds its CP437 byte
+  Char,  // a typed character: InputEvent::ch holds its CP437 byte, or with
+         // ctrl the control code of Ctrl+letter (1 for Ctrl+A)
   Enter,
   Escape,
   Tab,
@@ -38,7 +39,8 @@ struct InputEvent {
     Resize,     // the terminal changed size: repaint
     Timeout,    // nothing arrived within the time asked for
     Refused,    // a typed character without a CP437 byte: answered with a beep
-    Interrupt,  // Ctrl+C: the program ends as after SIGINT
+    Interrupt,  // Ctrl+C, or the end of input: the program ends as after SIGINT
+    Paste,      // pasted text, as one batch: InputEvent::text holds its CP437 bytes
   };
   Type type = Type::Timeout;
   Key key = Key::None;
@@ -49,6 +51,7 @@ struct InputEvent {
   int col = 0;          // mouse: desktop cell, 0-based, may lie outside 0..79 / 0..24
   int row = 0;
   int64_t time_ms = 0;  // when the event happened; decides double clicks
+  std::string text;     // Paste: the text, without line breaks or other controls
 };
 
 class Terminal {

@@ -27,6 +27,28 @@ void OnFatalSignal(int signal_number) {
   std::raise(signal_number);
 }
 
+void OnStop(int signal_number) {
+  const int saved_errno = errno;
+  termios current{};
+  const bool have_current = ::tcgetattr(STDIN_FILENO, &current) == 0;
+  if (g_restore_armed != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.modes);
+  // Stop as the default action would, with this signal unblocked; the
+  // program goes on from here when it is continued.
+  struct sigaction stop{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction mine{};
+  sigaction(signal_number, &stop, &mine);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal_number);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  ::raise(signal_number);
+  sigaction(signal_number, &mine, nullptr);
+  if (have_current && g_restore_armed != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &current);
+  errno = saved_errno;
+}
+
 [[noreturn]] void OnTerminate() {
   RestoreTerminalNow();
   std::abort();
@@ -80,5 +102,14 @@ RestoreOnFatalSignals::~RestoreOnFatalSignals() {
   for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_actions_[i], nullptr);
   std::set_terminate(previous_terminate_);
 }
+
+RestoreWhileStopped::RestoreWhileStopped() {
+  struct sigaction action{};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, &previous_action_);
+}
+
+RestoreWhileStopped::~RestoreWhileStopped() { sigaction(SIGTSTP, &previous_action_, nullptr); }
 
 }  // namespace tk

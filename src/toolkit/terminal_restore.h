@@ -40,4 +40,18 @@ class RestoreOnFatalSignals {
   std::terminate_handler previous_terminate_ = nullptr;
 };
 
+// While alive, a stop (Ctrl+Z, SIGTSTP) puts the modes saved by
+// ArmTerminalRestore back before the program stops, and the modes in force
+// before it once the program continues.
+class RestoreWhileStopped {
+ public:
+  RestoreWhileStopped();
+  ~RestoreWhileStopped();
+  RestoreWhileStopped(const RestoreWhileStopped&) = delete;
+  RestoreWhileStopped& operator=(const RestoreWhileStopped&) = delete;
+
+ private:
+  struct sigaction previous_action_{};
+};
+
 }  // namespace tk

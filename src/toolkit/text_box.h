@@ -19,6 +19,7 @@ class TextBox final : public Control {
   bool key(const InputEvent& event) override;
   void type(uint8_t byte) override;
   void mouse(const MouseAt& at) override;
+  void focus_left() override { edit_.scroll_to_start(); }
 
  private:
   bool framed() const { return bounds().height >= 3; }

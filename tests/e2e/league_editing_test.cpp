@@ -80,12 +80,14 @@ TEST_F(DemoLeague, EditBoxesAreBlueAndTheFocusedOneRed) {
   OpenDemo(tmux);
   tmux.send_keys({"Tab"});  // to the last name
   ASSERT_TRUE(tmux.wait_for_text("LastName"));
-  // The focus colour is drawn once the Tab has been handled.
-  for (int i = 0; i < 100 && tmux.styles()[2][40].back != 41; ++i)
+  // The focus colour is drawn once the Tab has been handled. The name
+  // itself is marked (drawn inverted) after the Tab, so the colours are
+  // read beyond its end.
+  for (int i = 0; i < 100 && tmux.styles()[2][55].back != 41; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const auto styles = tmux.styles();
-  EXPECT_EQ(styles[2][40].back, 41) << "focused last name box on red";
-  EXPECT_EQ(styles[2][40].fore, 97) << "in bright white";
+  EXPECT_EQ(styles[2][55].back, 41) << "focused last name box on red";
+  EXPECT_EQ(styles[2][55].fore, 97) << "in bright white";
   EXPECT_EQ(styles[4][40].back, 44) << "first name box on blue";
   EXPECT_EQ(styles[2][30].back, 42) << "labels on green";
   EXPECT_EQ(styles[8][32].back, 104) << "the ratings' heading on light blue";

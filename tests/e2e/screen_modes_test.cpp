@@ -29,8 +29,8 @@ constexpr int kListTextCol = 2;      // list lines: columns 2 to 26, rows 7 to 2
 constexpr int kListWidth = 25;
 constexpr int kFirstListRow = 7;
 constexpr int kScrollBarCol = 27;    // the list's right frame column
-constexpr int kLastNameCol = 40;     // inside the last name box, on its text row 2
 constexpr int kLastNameRow = 2;
+constexpr int kLastNameBlankCol = 54;  // inside the last name box past its text (which Tab marks), on row 2
 
 struct Mode {
   const char* name;
@@ -124,7 +124,7 @@ TEST_P(ScreenModeTest, OptionMarkScrollBarAndSelectedLineStayVisible) {
 
   tmux->send_keys({"Tab"});  // to the last name
   const auto focused = [&](const CellStyle& s) { return mode.colours ? s.back == 41 : s.reverse; };
-  ASSERT_TRUE(WaitForStyle(*tmux, kLastNameCol, kLastNameRow, focused)) << "the focused box is told apart";
+  ASSERT_TRUE(WaitForStyle(*tmux, kLastNameBlankCol, kLastNameRow, focused)) << "the focused box is told apart";
   const auto styles = tmux->styles();
   for (int col = kListTextCol; col < kListTextCol + kListWidth; ++col) {
     const CellStyle& selected = styles[kFirstListRow][static_cast<size_t>(col)];

@@ -490,3 +490,82 @@ TEST(RefusedInput, CharacterWithoutACodePageByteBeeps) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Keys as the focused control receives them ----
+
+TEST_F(ToolkitForms, KeyPressReceivesEnterEscAndCtrlLetters) {
+  term.key(Key::Enter).key(Key::Escape).ctrl('a').ctrl('s');
+  RunScripted(term, ShowProbe);
+  const std::vector<std::string> expected{"Text1(0) GotFocus", "Text1(0) KeyPress 13", "Text1(0) KeyPress 27",
+                                          "Text1(0) KeyPress 1", "Text1(0) KeyPress 19"};
+  EXPECT_EQ(g_log, expected);
+}
+
+// Where Esc alone does nothing, Esc and a letter within a second are
+// Alt+letter; later, they are the Esc and the letter they were.
+TEST_F(ToolkitForms, EscThenALetterAtAPersonsPaceIsAltLetter) {
+  term.key(Key::Escape).after(300).type("s");
+  RunScripted(term, ShowProbe);
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Command1 Click"), 1);
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Text1(0) KeyPress 27"), 0);
+
+  g_log.clear();
+  tk::ScriptedTerminal slow;
+  slow.key(Key::Escape).after(1200).type("s");
+  RunScripted(slow, ShowProbe);
+  const std::vector<std::string> expected{"Text1(0) GotFocus", "Text1(0) KeyPress 27", "Text1(0) KeyPress 115"};
+  EXPECT_EQ(g_log, expected);
+}
+
+// A window whose Esc acts (a message box's cancel key) takes it at once:
+// the letter after it is not made Alt+Y.
+TEST(MessageBox, EscActsAtOnceWhenItHasSomethingToDo) {
+  tk::ScriptedTerminal t;
+  t.key(Key::Escape).after(50).type("y");
+  int16_t answer = 0;
+  RunScripted(t, [&] { answer = tk::Session::Current().MsgBox("Proceed?", tk::kMsgBoxYesNo, "Question"); });
+  EXPECT_EQ(answer, tk::kAnswerNo);
+}
+
+// Tab marks a text box's text, so a typed character replaces it; a click
+// puts the caret at the clicked cell and marks nothing.
+TEST_F(ToolkitForms, TabMarksTheTextAndAClickPlacesTheCaret) {
+  std::vector<std::string> texts;
+  int step = 0;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    tk::Control& box = Probe().control("Text1", 1);
+    if (step > 0) texts.push_back(box.Text());
+    switch (step++) {
+      case 0:
+        box.SetText("Hello");
+        t.key(Key::Tab).type("z");
+        break;
+      case 1:
+        box.SetText("Hello");
+        t.key(Key::BackTab).key(Key::Tab).key(Key::Backspace);
+        break;
+      case 2:
+        box.SetText("Hello");
+        // Text1(1)'s text starts at screen cell (3, 6): the third cell.
+        t.key(Key::BackTab).click(kClient + 1 + 1 + 2, kClient + 4 + 1).type("y");
+        break;
+    }
+  });
+  RunScripted(term, ShowProbe);
+  EXPECT_EQ(texts, (std::vector<std::string>{"z", "", "Heyllo"}));
+}
+
+// Pasted text goes through KeyPress character by character, without its
+// line breaks, and a character without a CP437 byte rings the bell.
+TEST_F(ToolkitForms, PasteIsTypedThroughKeyPress) {
+  std::string text;
+  term.paste("ab\r\ncx€d");
+  term.on_script_end([&](tk::ScriptedTerminal&) { text = Probe().control("Text1", 0).Text(); });
+  RunScripted(term, ShowProbe);
+  EXPECT_EQ(text, "Abcd");
+  EXPECT_EQ(term.beeps(), 1);
+}
+
+}  // namespace

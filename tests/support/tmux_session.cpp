@@ -26,9 +26,13 @@ namespace {
 // Runs the program under test (without core dumps), writes its pid before
 // it starts and, once it has ended, whether the terminal modes are what they
 // were and its exit status (128 + N after signal N); then keeps the pane open.
+// Ctrl+C and Ctrl+\ typed while the program lets the terminal make them
+// signals reach the wrapper too: it catches them (so the program starts
+// with their default actions) and goes on.
 constexpr const char* kWrapper = R"sh(control=$1
 shift
 ulimit -c 0
+trap : INT QUIT
 before=$(stty -g)
 sh -c 'echo $$ > "$0/pid.new" && mv "$0/pid.new" "$0/pid" && exec "$@"' "$control" "$@"
 status=$?
@@ -274,19 +278,31 @@ void TmuxSession::paste(std::string_view text) const {
   tmux({"paste-buffer", "-p", "-b", "e2e", "-t", target_});
 }
 
-void TmuxSession::click(int col, int row, MouseFormat format) const {
-  // Reports count cells from 1. X10 adds 32 to every number and sends
-  // button 3 for a release; SGR sends decimal numbers and ends a release
-  // with 'm'.
+namespace {
+
+// The press and release reports of a left click. Reports count cells from
+// 1. X10 adds 32 to every number and sends button 3 for a release; SGR
+// sends decimal numbers and ends a release with 'm'.
+std::pair<std::string, std::string> ClickReports(int col, int row, MouseFormat format) {
   if (format == MouseFormat::X10) {
     const std::string where{static_cast<char>(32 + col + 1), static_cast<char>(32 + row + 1)};
-    send_bytes("\033[M " + where);
-    send_bytes("\033[M#" + where);
-  } else {
-    const std::string where = std::to_string(col + 1) + ";" + std::to_string(row + 1);
-    send_bytes("\033[<0;" + where + "M");
-    send_bytes("\033[<0;" + where + "m");
+    return {"\033[M " + where, "\033[M#" + where};
   }
+  const std::string where = std::to_string(col + 1) + ";" + std::to_string(row + 1);
+  return {"\033[<0;" + where + "M", "\033[<0;" + where + "m"};
+}
+
+}  // namespace
+
+void TmuxSession::click(int col, int row, MouseFormat format) const {
+  const auto [press, release] = ClickReports(col, row, format);
+  send_bytes(press);
+  send_bytes(release);
+}
+
+void TmuxSession::click_in_one_write(int col, int row, MouseFormat format) const {
+  const auto [press, release] = ClickReports(col, row, format);
+  send_bytes(press + release);
 }
 
 void TmuxSession::resize(int cols, int rows) const {

@@ -87,6 +87,9 @@ class TmuxSession {
   void paste(std::string_view text) const;
   // A press and release of the left button at a pane cell (0-based).
   void click(int col, int row, MouseFormat format) const;
+  // The same click with both reports in one write, as a busy program or a
+  // slow link receives them.
+  void click_in_one_write(int col, int row, MouseFormat format) const;
   void resize(int cols, int rows) const;
 
   // Sends a signal to the program itself (not to the wrapper), once it has

@@ -1,0 +1,255 @@
+// Input as real terminals deliver it, on the demo league in tmux: clicks
+// whose press and release come in one write, typing in a locale without
+// UTF-8, and the terminal put back when the error report's prompt is left,
+// stopped or ended by a signal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/league_fixture.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+using testing_support::MouseFormat;
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+using testing_support::TmuxSession;
+
+// The first line of a small text file; empty while it is not there yet.
+std::string FirstLine(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// Desktop cells of the editor: the "Free Agents" option, the pool list's
+// first and third lines, and the last name box's text.
+constexpr int kFreeAgentsCol = 8;
+constexpr int kFreeAgentsRow = 5;
+constexpr int kListCol = 5;
+constexpr int kFirstListRow = 7;
+constexpr int kThirdListRow = 9;
+constexpr int kLastNameCol = 38;
+constexpr int kLastNameRow = 2;
+constexpr int kNameWidth = 19;
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+class DemoLeagueInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string command = std::string(MAKE_DEMO_LEAGUE_BINARY) + " " + dir.path().string() + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    players = ReadFileBytes(dir / "DEMO.PYR");
+  }
+
+  std::unique_ptr<TmuxSession> Start(const std::string& term,
+                                     std::vector<std::pair<std::string, std::string>> environment = {}) const {
+    TmuxSession::Program p;
+    p.tmux = TMUX_BINARY;
+    p.command = {QUILLMOOR_BINARY};
+    p.term = term;
+    p.folder = dir.path();
+    p.environment = std::move(environment);
+    return std::make_unique<TmuxSession>(p);
+  }
+
+  // Dismisses the opening window and opens the league by typing its name.
+  static void Open(const TmuxSession& tmux, const std::string& name) {
+    ASSERT_TRUE(tmux.wait_for_text("Ok"));
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("Select League File"));
+    std::vector<std::string> keys{"End"};
+    for (int i = 0; i < 8; ++i) keys.emplace_back("BSpace");
+    tmux.send_keys(keys);
+    tmux.send_bytes(name);
+    tmux.send_keys({"Enter"});
+  }
+
+  TempDir dir;
+  std::vector<uint8_t> players;
+};
+
+struct ClickCase {
+  const char* term;
+  MouseFormat format;
+};
+
+class BatchedClickTest : public DemoLeagueInput, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(BatchedClickTest, SelectsTheOptionAndTheListLine) {
+  const auto tmux = Start(GetParam().term);
+  Open(*tmux, "demo.lge");
+  ASSERT_TRUE(tmux->wait_for_text("(•) Rookies"));
+  const std::string first_rookie = tmux->text_at(kListCol - 3, kFirstListRow, 20);
+
+  tmux->click_in_one_write(kFreeAgentsCol, kFreeAgentsRow, GetParam().format);
+  ASSERT_TRUE(tmux->wait_for_text("(•) Free Agents")) << "the click on the option was lost";
+  EXPECT_NE(tmux->text_at(kListCol - 3, kFirstListRow, 20), first_rookie) << "the list still shows the rookies";
+
+  const std::string line = tmux->text_at(kListCol - 3, kThirdListRow, 18);
+  ASSERT_TRUE(TmuxSession::wait_until([&] {
+    return tmux->text_at(kListCol - 3, kThirdListRow, 18) == line && !Trimmed(line).empty();
+  }));
+  tmux->click_in_one_write(kListCol, kThirdListRow, GetParam().format);
+  const bool loaded = TmuxSession::wait_until([&] {
+    const std::string last = Trimmed(tmux->text_at(kLastNameCol, kLastNameRow, kNameWidth));
+    return !last.empty() && line.find(last) != std::string::npos;
+  });
+  EXPECT_TRUE(loaded) << "the click on \"" << line << "\" was lost; the name box shows "
+                      << tmux->text_at(kLastNameCol, kLastNameRow, kNameWidth);
+
+  tmux->send_keys({"M-x"});
+  EXPECT_EQ(tmux->wait_for_exit(), 0);
+  EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), players);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BatchedClickTest,
+                         ::testing::Values(ClickCase{"tmux-256color", MouseFormat::X10},
+                                           ClickCase{"xterm-256color", MouseFormat::Sgr}),
+                         [](const auto& info) { return info.param.format == MouseFormat::X10 ? "X10" : "SGR"; });
+
+// In the C locale an accented letter typed as UTF-8 is two bytes that are
+// no character there: both are refused, and every key after them arrives.
+TEST_F(DemoLeagueInput, InvalidBytesInTheLocaleAreRefusedAndTypingGoesOn) {
+  const auto tmux = Start("tmux-256color", {{"LANG", "C"}, {"LC_ALL", "C"}});
+  Open(*tmux, "demo.lge");
+  ASSERT_TRUE(tmux->wait_for_text("Save Player"));
+  tmux->send_keys({"Tab"});  // into the last name, which is marked
+  tmux->send_bytes("\xc3\xa9");
+  tmux->send_bytes("Abc");
+  EXPECT_TRUE(tmux->wait_for_text_at(kLastNameCol, kLastNameRow, "Abc                "))
+      << tmux->text_at(kLastNameCol, kLastNameRow, kNameWidth);
+  tmux->send_keys({"Left", "Left"});
+  tmux->send_bytes("x");
+  EXPECT_TRUE(tmux->wait_for_text_at(kLastNameCol, kLastNameRow, "Axbc"));
+  EXPECT_TRUE(tmux->running());
+  tmux->send_keys({"M-x"});
+  EXPECT_EQ(tmux->wait_for_exit(), 0);
+  EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), players);
+}
+
+// A league whose only team names a player the player file does not hold
+// ends in the error report, which waits for a key.
+class ErrorReportPrompt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::PlayerFields veteran;
+    veteran.first = "Al";
+    veteran.last = "Abel";
+    testing_support::WriteFileBytes(dir / "BAD.PYR", testing_support::PlayerFileBytes({veteran, veteran}));
+    const auto roster = testing_support::ConsecutiveRoster(500);
+    testing_support::WriteFileBytes(dir / "BAD.LGE", testing_support::LeagueBytes(400, {{10, roster}}));
+  }
+
+  std::unique_ptr<TmuxSession> StartAtThePrompt() const {
+    TmuxSession::Program p;
+    p.tmux = TMUX_BINARY;
+    p.command = {QUILLMOOR_BINARY};
+    p.folder = dir.path();
+    auto tmux = std::make_unique<TmuxSession>(p);
+    EXPECT_TRUE(tmux->wait_for_text("Ok"));
+    tmux->send_keys({"Enter"});
+    EXPECT_TRUE(tmux->wait_for_text("Select League File"));
+    std::vector<std::string> keys{"End"};
+    for (int i = 0; i < 8; ++i) keys.emplace_back("BSpace");
+    tmux->send_keys(keys);
+    tmux->send_bytes("bad.lge");
+    tmux->send_keys({"Enter"});
+    EXPECT_TRUE(tmux->wait_for_text("Press any key to return to system"));
+    return tmux;
+  }
+
+  TempDir dir;
+};
+
+struct PromptEnding {
+  const char* name;
+  int signal_number;  // 0: the key below is typed
+  const char* key;
+  int status;
+};
+
+void PrintTo(const PromptEnding& e, std::ostream* os) { *os << e.name; }
+
+class PromptEndingTest : public ErrorReportPrompt, public ::testing::WithParamInterface<PromptEnding> {};
+
+TEST_P(PromptEndingTest, LeavesTheTerminalModesAsTheyWere) {
+  const auto tmux = StartAtThePrompt();
+  const PromptEnding& ending = GetParam();
+  if (ending.signal_number != 0) tmux->signal(ending.signal_number);
+  else tmux->send_keys({ending.key});
+  EXPECT_EQ(tmux->wait_for_exit(), ending.status);
+  EXPECT_TRUE(tmux->pane_state().modes_as_before) << "the terminal modes were not put back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PromptEndingTest,
+                         ::testing::Values(PromptEnding{"SIGTERM", SIGTERM, "", 128 + SIGTERM},
+                                           PromptEnding{"SIGINT", SIGINT, "", 128 + SIGINT},
+                                           PromptEnding{"SIGHUP", SIGHUP, "", 128 + SIGHUP},
+                                           PromptEnding{"CtrlC", 0, "C-c", 128 + SIGINT},
+                                           PromptEnding{"CtrlBackslash", 0, "C-\\", 128 + SIGQUIT},
+                                           PromptEnding{"AnyKey", 0, "q", 255}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Stopped at the prompt (SIGTSTP), the shell gets the terminal with its
+// modes as they were; continued, the prompt still takes its key. A stop
+// needs a shell with job control, so the program runs from an interactive
+// bash in the pane, and each step leaves a file behind to wait for.
+TEST_F(ErrorReportPrompt, StopAndContinueThere) {
+  TmuxSession::Program p;
+  p.tmux = TMUX_BINARY;
+  p.command = {"/bin/bash", "--norc", "--noprofile", "-i"};
+  p.folder = dir.path();
+  TmuxSession tmux(p);
+  const auto file = [&](const char* name) { return dir / name; };
+  const auto written = [&](const char* name) {
+    return TmuxSession::wait_until([&] { return !FirstLine(file(name)).empty(); });
+  };
+  tmux.send_bytes("stty -g > before; sh -c 'echo $$ > pid; exec \"$0\"' '" QUILLMOOR_BINARY "'");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(written("pid"));
+  ASSERT_TRUE(tmux.wait_for_text("Ok"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for_text("Select League File"));
+  std::vector<std::string> keys{"End"};
+  for (int i = 0; i < 8; ++i) keys.emplace_back("BSpace");
+  tmux.send_keys(keys);
+  tmux.send_bytes("bad.lge");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for_text("Press any key to return to system"));
+
+  const int program = std::stoi(FirstLine(file("pid")));
+  kill(program, SIGTSTP);
+  tmux.send_bytes("stty -g > stopped");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(written("stopped"));
+  tmux.send_bytes("fg");
+  tmux.send_keys({"Enter"});
+  // bash gives the terminal back to the program and continues it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  tmux.send_keys({"q"});
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the prompt did not take its key";
+  tmux.send_bytes("stty -g > after");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(written("after"));
+  const std::string before = FirstLine(file("before"));
+  EXPECT_EQ(FirstLine(file("stopped")), before) << "stopped in the prompt's modes";
+  EXPECT_EQ(FirstLine(file("after")), before);
+}
+
+}  // namespace

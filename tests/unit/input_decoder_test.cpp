@@ -1,0 +1,207 @@
+// The input decoder: byte strings as a terminal may deliver them in one read
+// become the expected events, and the same events in the same order when
+// the bytes are split across two reads at any position, or come one byte
+// at a time; and the pacing of the bell that refused input rings.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "toolkit/bell_pacer.h"
+#include "toolkit/input_decoder.h"
+
+namespace {
+
+using tk::InputDecoder;
+using tk::InputEvent;
+using tk::Key;
+using tk::KeyPress;
+
+// An event in a few words, so that a table reads as what the user did.
+std::string Describe(const InputEvent& e) {
+  switch (e.type) {
+    case InputEvent::Type::Key: {
+      std::string out = e.alt ? "alt " : "";
+      if (e.key == Key::Char) {
+        if (e.ctrl) return out + "ctrl " + std::to_string(e.ch);
+        return out + (e.ch >= 0x20 && e.ch < 0x7F ? std::string("char ") + static_cast<char>(e.ch)
+                                                  : "byte " + std::to_string(e.ch));
+      }
+      static const char* const kNames[] = {"none", "char", "Enter", "Esc", "Tab", "BackTab", "Backspace",
+                                            "Delete", "Insert", "Home", "End", "PageUp", "PageDown",
+                                            "Up", "Down", "Left", "Right", "F1"};
+      const auto index = static_cast<size_t>(e.key);
+      return out + (e.ctrl ? "ctrl " : "") + (index < std::size(kNames) ? kNames[index] : "F" + std::to_string(index - 16));
+    }
+    case InputEvent::Type::Mouse: {
+      static const char* const kActions[] = {"press", "release", "wheel up", "wheel down"};
+      return std::string(kActions[static_cast<size_t>(e.action)]) + " " + std::to_string(e.col) + "," +
+             std::to_string(e.row);
+    }
+    case InputEvent::Type::Paste: return "paste " + e.text;
+    case InputEvent::Type::Refused: return "refused";
+    case InputEvent::Type::Interrupt: return "interrupt";
+    case InputEvent::Type::Resize: return "resize";
+    case InputEvent::Type::Timeout: return "timeout";
+  }
+  return "?";
+}
+
+// Two sequences as terminal descriptions name them: xterm's Up in keypad
+// mode, and the Linux console's F1, which is no CSI sequence by its syntax.
+const std::vector<tk::KeySequence> kNamed{{"\033OA", KeyPress{Key::Up}}, {"\033[[A", KeyPress{Key::F1}}};
+
+std::vector<std::string> TakeAll(InputDecoder& decoder) {
+  std::vector<std::string> out;
+  while (decoder.has_event()) out.push_back(Describe(decoder.take()));
+  return out;
+}
+
+// The bytes in the given pieces, one read each, then the escape delay
+// passing without more.
+std::vector<std::string> Decode(const std::vector<std::string>& reads) {
+  InputDecoder decoder(kNamed);
+  for (const std::string& bytes : reads) decoder.feed(bytes, 0);
+  decoder.flush(0);
+  return TakeAll(decoder);
+}
+
+struct Case {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> events;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+class DecoderTest : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override { ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
+  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+};
+
+TEST_P(DecoderTest, OneRead) {
+  EXPECT_EQ(Decode({GetParam().bytes}), GetParam().events);
+}
+
+TEST_P(DecoderTest, TwoReadsSplitAtEveryByte) {
+  const std::string& bytes = GetParam().bytes;
+  for (size_t at = 1; at < bytes.size(); ++at)
+    EXPECT_EQ(Decode({bytes.substr(0, at), bytes.substr(at)}), GetParam().events) << "split after byte " << at;
+}
+
+TEST_P(DecoderTest, OneByteAtATime) {
+  std::vector<std::string> reads;
+  for (const char b : GetParam().bytes) reads.emplace_back(1, b);
+  EXPECT_EQ(Decode(reads), GetParam().events);
+}
+
+// X10 reports: ESC [ M, then button, column and row plus 32, counted from 1
+// ("&$" is column 5, row 3 from 0). SGR: ESC [ < button ; column ; row M,
+// m for a release.
+INSTANTIATE_TEST_SUITE_P(
+    Reads, DecoderTest,
+    ::testing::Values(
+        Case{"X10 press and release", "\033[M &$\033[M#&$", {"press 5,3", "release 5,3"}},
+        Case{"SGR press and release", "\033[<0;6;4M\033[<0;6;4m", {"press 5,3", "release 5,3"}},
+        Case{"wheel in both formats", "\033[M`!!\033[Ma!!\033[<64;2;2M\033[<65;2;2M",
+             {"wheel up 0,0", "wheel down 0,0", "wheel up 1,1", "wheel down 1,1"}},
+        Case{"right button, motion and shift-click",
+             "\033[<2;1;1M\033[<2;1;1m\033[<32;3;3M\033[<4;6;4M\033[<4;6;4m",
+             {"press 5,3", "release 5,3"}},
+        Case{"an SGR report with a field too many", "\033[<0;6;4;1Mq", {"char q"}},
+        Case{"an X10 release without a left press before it", "\033[M\"!!\033[M#!!", {}},
+        Case{"a report followed by typed text", "\033[<0;6;4Mab", {"press 5,3", "char a", "char b"}},
+        Case{"a far column in X10", "\033[M \xff!", {"press 222,0"}},
+        Case{"Alt+letter followed by a digit", "\033s1", {"alt char s", "char 1"}},
+        Case{"Alt+Enter and Alt+Backspace", "\033\r\033\x7f", {"alt Enter", "alt Backspace"}},
+        Case{"paste", "\033[200~ab\r\ncd\033[201~x", {"paste abcd", "char x"}},
+        Case{"paste with a character CP437 lacks", "\033[200~a\xe2\x82\xac" "b\033[201~",
+             {"paste ab", "refused"}},
+        Case{"paste with an escape sequence in it", "\033[200~a\033[Ab\033[201~", {"paste ab"}},
+        Case{"an empty paste", "\033[200~\033[201~z", {"char z"}},
+        Case{"cursor keys", "\033[A\033OA\033[1;3B\033[1;5D", {"Up", "Up", "alt Down", "ctrl Left"}},
+        Case{"editing keys", "\033[3~\033[5~\033[Z\033[7~", {"Delete", "PageUp", "BackTab", "Home"}},
+        Case{"a named sequence that is no CSI", "\033[[Ax", {"F1", "char x"}},
+        Case{"an unknown sequence is dropped", "\033[?25hq\033[99~r", {"char q", "char r"}},
+        Case{"a lone Esc", "\033", {"Esc"}},
+        Case{"Esc Esc", "\033\033", {"Esc", "Esc"}},
+        Case{"Alt+[ left alone", "\033[", {"alt char ["}},
+        Case{"Alt+O left alone", "\033O", {"alt char O"}},
+        Case{"UTF-8 letters", "M\xc3\xbcller \xc3\xa9", {"char M", "byte 129", "char l", "char l", "char e", "char r",
+                                                       "char  ", "byte 130"}},
+        Case{"Alt with a UTF-8 letter", "\033\xc3\xa9", {"alt byte 130"}},
+        Case{"bytes that are no character", "a\xff\xc3(b", {"char a", "refused", "refused", "char (", "char b"}},
+        Case{"a character cut off for good", "a\xe2\x82", {"char a", "refused"}},
+        Case{"a character CP437 lacks", "\xe2\x82\xac!", {"refused", "char !"}},
+        Case{"control keys", "\r\n\t\x7f\b", {"Enter", "Enter", "Tab", "Backspace", "Backspace"}},
+        Case{"Ctrl+letters", "\x01\x13\x1a", {"ctrl 1", "ctrl 19", "ctrl 26"}},
+        Case{"Ctrl+C", "a\x03" "b", {"char a", "interrupt", "char b"}}));
+
+TEST(DecoderWaitTest, HoldsAnEscapeUntilTheDelayPasses) {
+  InputDecoder decoder;
+  decoder.feed("a\033", 0);
+  EXPECT_EQ(TakeAll(decoder), std::vector<std::string>{"char a"});
+  EXPECT_TRUE(decoder.holding());
+  decoder.feed("x", 10);
+  EXPECT_EQ(TakeAll(decoder), std::vector<std::string>{"alt char x"});
+  EXPECT_FALSE(decoder.holding());
+  decoder.feed("\033", 20);
+  decoder.flush(45);
+  const InputEvent escape = decoder.take();
+  EXPECT_EQ(Describe(escape), "Esc");
+  EXPECT_EQ(escape.time_ms, 45);
+}
+
+// A paste whose end has not come yet is passed on when input pauses, and
+// the rest follows as a second batch.
+TEST(DecoderWaitTest, PassesOnAPasteWhenInputPauses) {
+  InputDecoder decoder;
+  decoder.feed("\033[200~abc", 0);
+  EXPECT_TRUE(TakeAll(decoder).empty());
+  EXPECT_TRUE(decoder.holding());
+  decoder.flush(25);
+  EXPECT_EQ(TakeAll(decoder), std::vector<std::string>{"paste abc"});
+  decoder.feed("de\033[201~f", 30);
+  EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"paste de", "char f"}));
+}
+
+TEST(DecoderWaitTest, LargePasteArrivesWhole) {
+  InputDecoder decoder;
+  const std::string text(100 * 1000, 'x');
+  decoder.feed("\033[200~", 0);
+  for (size_t at = 0; at < text.size(); at += 4096) decoder.feed(text.substr(at, 4096), 0);
+  decoder.feed("\033[201~", 0);
+  std::string pasted;
+  while (decoder.has_event()) {
+    const InputEvent e = decoder.take();
+    ASSERT_EQ(e.type, InputEvent::Type::Paste);
+    pasted += e.text;
+  }
+  EXPECT_EQ(pasted, text);
+}
+
+// In a locale without UTF-8 (LANG=C), the bytes of an accented letter are
+// no character: each is refused, and the keys after them still arrive.
+TEST(DecoderLocaleTest, BytesInvalidInTheLocaleAreRefusedAndInputGoesOn) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+  InputDecoder decoder;
+  decoder.feed("\xc3\xa9" "ab\033[B", 0);
+  EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"refused", "refused", "char a", "char b", "Down"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A burst of refused characters rings once per 100 ms, whatever its length.
+TEST(BellPacerTest, RingsAtMostOncePerInterval) {
+  tk::BellPacer bell;
+  std::vector<int64_t> rung;
+  for (int64_t t : {0, 1, 50, 99, 100, 150, 230, 1000, 1000})
+    if (bell.ring(t)) rung.push_back(t);
+  EXPECT_EQ(rung, (std::vector<int64_t>{0, 100, 230, 1000}));
+}
+
+}  // namespace
