@@ -83,7 +83,7 @@ void MhGauge::SetMin(int16_t min) {
 
 void MhGauge::changed() {
   if (on_change) on_change();
-  Session::Current().Refresh();
+  Session::Current().RefreshWhenDue();
 }
 
 void MhGauge::paint(Screen& screen, int col, int row, bool) const {

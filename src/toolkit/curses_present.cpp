@@ -142,4 +142,6 @@ void CursesTerminal::present(const Screen& screen) {
   state_->frames.present(screen, out);
 }
 
+bool CursesTerminal::frame_due() const { return state_->frames.due(); }
+
 }  // namespace tk

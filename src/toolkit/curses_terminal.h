@@ -22,6 +22,7 @@ class CursesTerminal final : public Terminal {
 
   InputEvent next_event(int timeout_ms) override;
   void present(const Screen& screen) override;
+  bool frame_due() const override;
   void beep() override;
   void report(const std::vector<std::string>& lines, bool wait_for_key) override;
   bool interactive() const override;

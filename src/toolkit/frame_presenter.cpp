@@ -55,7 +55,7 @@ std::vector<std::string> TooSmallNotice(TerminalSize now, int rows_needed) {
 void FramePresenter::present(const Screen& frame, FrameOutput& out) {
   latest_ = frame;
   pending_ = true;
-  if (!drawn_once_ || clock_ms_() - last_draw_ms_ >= kFrameIntervalMs) draw(out);
+  if (due()) draw(out);
 }
 
 void FramePresenter::present_pending(FrameOutput& out) {

@@ -63,6 +63,8 @@ class FramePresenter {
   // A new frame: drawn now, unless the last one went out less than an
   // interval ago; then it waits for the next present or present_pending.
   void present(const Screen& frame, FrameOutput& out);
+  // True when a frame presented now would be drawn at once.
+  bool due() const { return !drawn_once_ || clock_ms_() - last_draw_ms_ >= kFrameIntervalMs; }
   // Draws the frame that is waiting, if any: called before the program
   // waits for input and before it leaves the terminal.
   void present_pending(FrameOutput& out);

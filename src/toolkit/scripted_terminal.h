@@ -56,6 +56,9 @@ class ScriptedTerminal final : public Terminal {
   const std::vector<std::string>& report_lines() const { return report_; }
   bool report_waited() const { return report_waited_; }
   void set_interactive(bool interactive) { interactive_ = interactive; }
+  // While false, the terminal acts as a real one that is still showing the
+  // last frame: frame_due says a new one would wait.
+  void set_frames_due(bool due) { frames_due_ = due; }
   // Cells of the last screen as UTF-8 glyphs, for readable assertions.
   std::string text(int col, int row, int width) const;
   std::string row_text(int row) const { return text(0, row, Screen::kCols); }
@@ -64,6 +67,7 @@ class ScriptedTerminal final : public Terminal {
 
   InputEvent next_event(int timeout_ms) override;
   void present(const Screen& screen) override;
+  bool frame_due() const override { return frames_due_; }
   void beep() override { ++beeps_; }
   void report(const std::vector<std::string>& lines, bool wait_for_key) override;
   bool interactive() const override { return interactive_; }
@@ -77,6 +81,7 @@ class ScriptedTerminal final : public Terminal {
   std::vector<std::string> report_;
   bool report_waited_ = false;
   bool interactive_ = false;
+  bool frames_due_ = true;
   int beeps_ = 0;
   int64_t clock_ms_ = 0;
   int64_t next_gap_ms_ = -1;  // set by after(): the gap before the next event

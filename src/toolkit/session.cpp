@@ -123,6 +123,7 @@ bool IsPlainLetter(const InputEvent& e) {
 // may follow within a second; where Esc has something to do, it acts at
 // once.
 InputEvent Session::NextEvent() {
+  if (refresh_skipped_) Refresh();
   InputEvent event = held_ ? *std::exchange(held_, std::nullopt) : terminal_.next_event(-1);
   const Form* top = TopForm();
   if (!IsLoneEscape(event) || !top || top->escape_acts()) return event;
@@ -165,7 +166,15 @@ void Session::Dispatch(const InputEvent& event) {
   Refresh();
 }
 
+void Session::RefreshWhenDue() {
+  if (terminal_.frame_due())
+    Refresh();
+  else
+    refresh_skipped_ = true;
+}
+
 void Session::Refresh() {
+  refresh_skipped_ = false;
   Screen screen;
   screen.clear(7, 0);
   const Form* top = TopForm();

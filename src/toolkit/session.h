@@ -63,6 +63,10 @@ class Session {
 
   // Paints every shown form and presents the desktop when it changed.
   void Refresh();
+  // Refresh for a change made while the program is busy (a gauge moving):
+  // skipped while the terminal would not show the frame yet; the latest
+  // state is painted before the next wait for input.
+  void RefreshWhenDue();
 
   // A second click on the same list line within this time is a double click.
   int64_t double_click_ms = 500;
@@ -88,6 +92,7 @@ class Session {
   std::string main_module_;
   Screen last_presented_;
   bool presented_once_ = false;
+  bool refresh_skipped_ = false;
   int dispatch_depth_ = 0;
   std::optional<InputEvent> held_;  // read while waiting after an Esc
 };

@@ -61,6 +61,10 @@ class Terminal {
   virtual InputEvent next_event(int timeout_ms) = 0;
   // Shows the desktop.
   virtual void present(const Screen& screen) = 0;
+  // False while a frame presented now would only wait for the next display
+  // interval: a busy program may skip painting it. A terminal that shows
+  // every frame always wants one.
+  virtual bool frame_due() const { return true; }
   virtual void beep() = 0;
   // Leaves character mode for good, shows the lines of an error report on the
   // normal screen and, when wait_for_key, waits for one key press.

@@ -361,6 +361,32 @@ TEST_F(ToolkitForms, GaugeRefusesValuesOutsideItsRangeAndWarnsOfAnInvertedRange)
   EXPECT_TRUE(box_shown);
 }
 
+// A busy program on a real terminal skips the frames the terminal would not
+// show yet, and the last state is on the screen once the program has
+// handled the next event.
+TEST_F(ToolkitForms, GaugeMovesUnseenWhileFramesWaitAndItsLastStateShowsAfterwards) {
+  size_t screens_while_busy = 0;
+  std::string bar;
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
+    if (!bar.empty()) return;
+    if (screens_while_busy != 0) {
+      bar = t.text(kClient + 2, kClient + 16, 28);  // the row inside its frame
+      return;
+    }
+    auto& gauge = Probe().get<tk::MhGauge>("GAGE");
+    t.set_frames_due(false);
+    const size_t before = t.screens().size();
+    gauge.SetMax(100);
+    gauge.SetMin(1);
+    for (int16_t v = 1; v <= 100; ++v) gauge.SetValue(v);
+    screens_while_busy = t.screens().size() - before + 1;  // +1: never zero
+    t.key(Key::Tab);
+  }));
+  RunScripted(term, ShowProbe);
+  EXPECT_EQ(screens_while_busy, 1u);
+  EXPECT_NE(bar.find("100%"), std::string::npos) << bar;
+}
+
 struct MessageBoxCase {
   int16_t buttons;
   std::string answer_by;
