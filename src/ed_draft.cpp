@@ -78,6 +78,9 @@ int16_t Main(const std::string& named_league) {
   LoadTeams();
   RookieCount = FindRookies();
   FreeAgentCount = FindFreeAgents();
+  // The passes' read-ahead is of no use to the editor, which reads single
+  // records afresh: its memory goes before the pool list takes its own.
+  Files().drop_read_ahead();
   session.Show(Players(), true);
   return cancel;
 }

@@ -1,25 +1,47 @@
 // The entry: reads the arguments, then runs the editor on the real terminal
 // or one of the forms that need no terminal.
 #include <cstdio>
-#include <iostream>
 #include <stdexcept>
 
 #include "command_line.h"
 #include "printable_text.h"
 #include "program.h"
+#include "stdio_stream.h"
 #include "toolkit/curses_terminal.h"
 #include "version.h"
 
-int main(int argc, char* argv[]) {
-  const CommandLine line = ParseCommandLine(argc, argv);
+namespace {
+
+// The forms that need no terminal. Output that could not be written whole
+// (a full disk) is a failure, not a success.
+int RunWithoutTerminal(const CommandLine& line) {
+  StdioStream out(stdout);
+  StdioStream err(stderr);
+  int status = 0;
   switch (line.action) {
-    case Action::Help: std::cout << HelpText(); return 0;
-    case Action::Version: std::cout << "quillmoor " << kQuillmoorVersion << '\n'; return 0;
-    case Action::UsageError: std::cerr << "quillmoor: " << line.error << '\n' << UsageLine() << '\n'; return kExitUsage;
-    case Action::Check: return RunCheck(line.league, std::cout);
-    case Action::List: return RunList(line.league, line.pool, std::cout, std::cerr);
+    case Action::Help: out << HelpText(); break;
+    case Action::Version: out << "quillmoor " << kQuillmoorVersion << '\n'; break;
+    case Action::UsageError:
+      err << "quillmoor: " << line.error << '\n' << UsageLine() << '\n';
+      status = kExitUsage;
+      break;
+    case Action::Check: status = RunCheck(line.league, out); break;
+    case Action::List: status = RunList(line.league, line.pool, out, err); break;
     case Action::Edit: break;
   }
+  // The check and the list answer for their own output.
+  if (status == 0 && !out.flush()) {
+    err << "quillmoor: the output could not be written\n";
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const CommandLine line = ParseCommandLine(argc, argv);
+  if (line.action != Action::Edit) return RunWithoutTerminal(line);
   try {
     tk::CursesTerminal terminal;
     return RunQuillmoor(terminal, tk::SystemFiles(), line.league);

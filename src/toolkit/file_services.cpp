@@ -55,9 +55,11 @@ struct FileServices::OpenFile {
   int64_t block_start = -1;  // -1: nothing held
   std::vector<uint8_t> block;
 
+  // Lets the block's memory go too: a dropped block is never refilled in
+  // place.
   void drop_block() {
     block_start = -1;
-    block.clear();
+    block = {};
   }
 
   bool block_covers(int64_t offset) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/league_fixture.h"
@@ -109,6 +110,28 @@ TEST(CommandLine, HelpNamesTheKeysAndTheExitStatuses) {
   for (const char* text : {"--check LEAGUE", "--list POOL LEAGUE", "Alt+S save", "Alt+X exit", "Ctrl+C",
                            "Exit status:", "  2    wrong arguments", "  255  the error report"})
     EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+// Output that cannot be written (a full disk) is a failure, never a success
+// with a cut-off list.
+TEST(CommandLine, OutputThatCannotBeWrittenFails) {
+  TempDir dir;
+  std::vector<PlayerFields> players(3);
+  players[1].years = 0;
+  WriteFileBytes(dir / "L.LGE", LeagueBytes(200, {}));
+  WriteFileBytes(dir / "L.PYR", PlayerFileBytes(players));
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"--version", "quillmoor: the output could not be written\n"},
+      {"--help", "quillmoor: the output could not be written\n"},
+      {"--check L.LGE", ""},
+      {"--list rookies L.LGE", "quillmoor: the list could not be written\n"},
+  };
+  for (const auto& [args, err] : cases) {
+    const auto result =
+        RunProcess({"/bin/sh", "-c", "exec \"$0\" " + args + " >/dev/full", QUILLMOOR_BINARY}, dir.path());
+    EXPECT_EQ(result.status, 1) << args;
+    EXPECT_EQ(result.err, err) << args;
+  }
 }
 
 }  // namespace
