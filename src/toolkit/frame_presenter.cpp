@@ -1,6 +1,7 @@
 #include "toolkit/frame_presenter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace tk {
@@ -110,11 +111,16 @@ void FramePresenter::draw_notice(FrameOutput& out, TerminalSize size, int rows_n
 void FramePresenter::draw_desktop(FrameOutput& out, int shown_rows, bool erased) {
   const int left = (size_.cols - Screen::kCols) / 2;
   const int top = (size_.rows - shown_rows) / 2;
-  for (int row = 0; row < shown_rows; ++row)
+  for (int row = 0; row < shown_rows; ++row) {
+    const auto now = latest_.row(row);
+    const auto before = drawn_.row(row);
+    // Most rows of a frame are as they were: those cost one comparison.
+    if (!erased && std::memcmp(now.data(), before.data(), now.size_bytes()) == 0) continue;
     for (int col = 0; col < Screen::kCols; ++col) {
-      const Cell& cell = latest_.at(col, row);
-      if (erased || cell != drawn_.at(col, row)) out.put_cell(left + col, top + row, cell);
+      const Cell& cell = now[static_cast<size_t>(col)];
+      if (erased || cell != before[static_cast<size_t>(col)]) out.put_cell(left + col, top + row, cell);
     }
+  }
   drawn_ = latest_;
   const bool cursor = latest_.cursor_visible() && latest_.cursor_row() < shown_rows;
   out.show_cursor(cursor, left + latest_.cursor_col(), top + latest_.cursor_row());

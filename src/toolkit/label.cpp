@@ -49,6 +49,15 @@ std::vector<std::string> WrapWords(std::string_view text, int width) {
   return lines;
 }
 
+const std::vector<std::string>& Label::lines(int width) const {
+  if (width != wrapped_width_ || Caption() != wrapped_caption_) {
+    wrapped_ = WrapWords(Caption(), width);
+    wrapped_caption_ = Caption();
+    wrapped_width_ = width;
+  }
+  return wrapped_;
+}
+
 void Label::paint(Screen& screen, int col, int row, bool) const {
   const Rect& b = bounds();
   const Rect area{col, row, b.width, b.height};
@@ -57,9 +66,9 @@ void Label::paint(Screen& screen, int col, int row, bool) const {
   screen.frame(area, frame_, ForeFor(*this), BackColor());
   const int width = b.width - 2 * inset;
   const int rows = b.height - 2 * inset;
-  const auto lines = WrapWords(Caption(), width);
-  for (int i = 0; i < rows && i < static_cast<int>(lines.size()); ++i)
-    screen.text(col + inset, row + inset + i, lines[static_cast<size_t>(i)], ForeFor(*this), BackColor(), width);
+  const std::vector<std::string>& wrapped = lines(width);
+  for (int i = 0; i < rows && i < static_cast<int>(wrapped.size()); ++i)
+    screen.text(col + inset, row + inset + i, wrapped[static_cast<size_t>(i)], ForeFor(*this), BackColor(), width);
   FlagIfDisabled(screen, *this, area);
 }
 

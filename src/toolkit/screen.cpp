@@ -1,6 +1,7 @@
 #include "toolkit/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tk {
 namespace {
@@ -22,6 +23,11 @@ void Screen::clear(uint8_t fore, uint8_t back) {
   cursor_visible_ = false;
 }
 
+bool Screen::operator==(const Screen& other) const {
+  return std::memcmp(cells_.data(), other.cells_.data(), sizeof cells_) == 0 && cursor_col_ == other.cursor_col_ &&
+         cursor_row_ == other.cursor_row_ && cursor_visible_ == other.cursor_visible_;
+}
+
 const Cell& Screen::at(int col, int row) const {
   static const Cell outside{};
   return Inside(col, row) ? cells_[static_cast<size_t>(row * kCols + col)] : outside;
@@ -32,13 +38,27 @@ void Screen::put(int col, int row, uint8_t ch, uint8_t fore, uint8_t back, uint8
 }
 
 void Screen::text(int col, int row, std::string_view bytes, uint8_t fore, uint8_t back, int max_width) {
-  const int count = max_width < 0 ? static_cast<int>(bytes.size()) : std::min<int>(max_width, static_cast<int>(bytes.size()));
-  for (int i = 0; i < count; ++i) put(col + i, row, static_cast<uint8_t>(bytes[static_cast<size_t>(i)]), fore, back);
+  const int64_t count = max_width < 0 ? static_cast<int64_t>(bytes.size())
+                                      : std::min<int64_t>(max_width, static_cast<int64_t>(bytes.size()));
+  if (row < 0 || row >= kRows) return;
+  // Painting runs on every keystroke: the row is clipped once, not per cell.
+  const int64_t first = std::max<int64_t>(0, -static_cast<int64_t>(col));
+  const int64_t last = std::min<int64_t>(count, static_cast<int64_t>(kCols) - col);
+  Cell* out = &cells_[static_cast<size_t>(row * kCols)];
+  for (int64_t i = first; i < last; ++i)
+    out[col + i] = Cell{static_cast<uint8_t>(bytes[static_cast<size_t>(i)]), fore, back, 0};
 }
 
 void Screen::fill(const Rect& area, uint8_t ch, uint8_t fore, uint8_t back) {
-  for (int row = area.top; row < area.top + area.height; ++row)
-    for (int col = area.left; col < area.left + area.width; ++col) put(col, row, ch, fore, back);
+  const int left = std::max(0, area.left);
+  const int right = std::min(kCols, area.left + area.width);
+  const int top = std::max(0, area.top);
+  const int bottom = std::min(kRows, area.top + area.height);
+  if (left >= right) return;
+  for (int row = top; row < bottom; ++row) {
+    Cell* line = &cells_[static_cast<size_t>(row * kCols)];
+    std::fill(line + left, line + right, Cell{ch, fore, back, 0});
+  }
 }
 
 void Screen::frame(const Rect& area, FrameStyle style, uint8_t fore, uint8_t back) {

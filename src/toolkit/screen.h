@@ -3,6 +3,7 @@
 // code page 437 byte and two palette colours (0-15, DOS order: 1 blue, 4 red).
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,8 @@ struct Cell {
   uint8_t attr = 0;
   bool operator==(const Cell&) const = default;
 };
+// Cells hold no padding, so equal cells are equal bytes.
+static_assert(sizeof(Cell) == 4);
 
 class Screen {
  public:
@@ -62,7 +65,13 @@ class Screen {
   int cursor_col() const { return cursor_col_; }
   int cursor_row() const { return cursor_row_; }
 
-  bool operator==(const Screen&) const = default;
+  // One row's cells, left to right.
+  std::span<const Cell, kCols> row(int row) const {
+    return std::span<const Cell, kCols>(cells_.data() + static_cast<size_t>(row) * kCols, kCols);
+  }
+
+  // Compared as bytes: screens are compared on every repaint.
+  bool operator==(const Screen& other) const;
 
  private:
   std::array<Cell, kCols * kRows> cells_{};
