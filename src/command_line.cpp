@@ -122,7 +122,8 @@ Keys in the editor:
 
 Exit status:
   0    normal end; --check: the league loads in the editor
-  1    --check, --list: the league would be refused or end in the error report
+  1    --check, --list: the league would be refused or end in the error report;
+       or the output could not be written
   2    wrong arguments
   130  interrupted (Ctrl+C, a signal, the terminal gone)
   255  the error report ended the program

@@ -25,7 +25,7 @@ int RunWithoutTerminal(const CommandLine& line) {
       err << "quillmoor: " << line.error << '\n' << UsageLine() << '\n';
       status = kExitUsage;
       break;
-    case Action::Check: status = RunCheck(line.league, out); break;
+    case Action::Check: status = RunCheck(line.league, out, err); break;
     case Action::List: status = RunList(line.league, line.pool, out, err); break;
     case Action::Edit: break;
   }

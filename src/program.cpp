@@ -13,12 +13,15 @@ int RunQuillmoor(tk::Terminal& terminal, tk::OsFiles& os, const std::string& nam
   return session.Run([&named_league] { Main(named_league); }, "ED_DRAFT");
 }
 
-int RunCheck(const std::string& league, std::ostream& out, tk::OsFiles& os) {
+int RunCheck(const std::string& league, std::ostream& out, std::ostream& err, tk::OsFiles& os) {
   tk::FileServices files(os);
   const LeagueSurvey survey = SurveyLeague(files, league);
   PrintSurvey(survey, out);
   // Output that could not be written (a full disk) must not pass as a sound check.
-  if (!out.flush()) return kExitProblems;
+  if (!out.flush()) {
+    err << "quillmoor: the check could not be written\n";
+    return kExitProblems;
+  }
   return survey.sound() ? tk::kExitNormal : kExitProblems;
 }
 

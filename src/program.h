@@ -13,8 +13,9 @@
 int RunQuillmoor(tk::Terminal& terminal, tk::OsFiles& os = tk::SystemFiles(), const std::string& named_league = {});
 
 // --check: the survey of the league on out; 0 when it loads in the editor,
-// 1 when it would be refused or end in the error report. Writes nothing.
-int RunCheck(const std::string& league, std::ostream& out, tk::OsFiles& os = tk::SystemFiles());
+// 1 when it would be refused or end in the error report, or when the survey
+// could not be written (said on err). Writes no file.
+int RunCheck(const std::string& league, std::ostream& out, std::ostream& err, tk::OsFiles& os = tk::SystemFiles());
 
 // --list: the pool as CSV on out, or the league's problems on err (and
 // status 1) when it would not load. Writes nothing.

@@ -123,7 +123,7 @@ TEST(CommandLine, OutputThatCannotBeWrittenFails) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"--version", "quillmoor: the output could not be written\n"},
       {"--help", "quillmoor: the output could not be written\n"},
-      {"--check L.LGE", ""},
+      {"--check L.LGE", "quillmoor: the check could not be written\n"},
       {"--list rookies L.LGE", "quillmoor: the list could not be written\n"},
   };
   for (const auto& [args, err] : cases) {
