@@ -63,6 +63,14 @@ std::unique_ptr<TmuxSession> StartProgram(const std::string& term, const TempDir
   return std::make_unique<TmuxSession>(program);
 }
 
+// The title bar's control box and its minimise and maximise arrows, as
+// glyphs: arrows are code page bytes below 0x20, which the terminal must
+// never receive as control codes.
+void ExpectTitleBarControls(const TmuxSession& tmux, bool utf8, int left = 0, int top = 0) {
+  EXPECT_EQ(tmux.text_at(left + 9, top + 1, 3), utf8 ? "[■]" : "[#]");
+  EXPECT_EQ(tmux.text_at(left + 70, top + 1, 2), utf8 ? "↓↑" : "v^");
+}
+
 // The opening window with its frame, title and button, at a desktop offset.
 // Its bottom edge is drawn last.
 void ExpectOpeningWindow(const TmuxSession& tmux, int left = 0, int top = 0) {
@@ -73,6 +81,7 @@ void ExpectOpeningWindow(const TmuxSession& tmux, int left = 0, int top = 0) {
   EXPECT_EQ(tmux.text_at(left + 8, top + 1, 1), "┌");
   EXPECT_EQ(tmux.text_at(left + 72, top + 1, 1), "┐");
   EXPECT_NE(tmux.text_at(left + 8, top + 1, 65).find(" Quillmoor "), std::string::npos);
+  ExpectTitleBarControls(tmux, true, left, top);
   EXPECT_EQ(tmux.text_at(left + kButtonLeft, top + kButtonTop, kButtonWidth), "╔══════════╗");
   EXPECT_EQ(tmux.text_at(left + kButtonLeft, top + kButtonTop + 1, kButtonWidth), kButtonMiddle);
   EXPECT_EQ(tmux.text_at(left + kButtonLeft, top + kButtonTop + 2, kButtonWidth), "╚══════════╝");
@@ -144,6 +153,16 @@ INSTANTIATE_TEST_SUITE_P(Ways, DismissTest, ::testing::Combine(::testing::Values
                          [](const auto& info) {
                            return TermName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
+
+TEST(TitleBarTest, ControlsHavePrintableStandInsWithoutUtf8) {
+  TempDir folder;
+  const auto tmux = StartProgram("tmux-256color", folder, {{"LC_ALL", "C"}});
+  ASSERT_TRUE(tmux->wait_for_text("Ok"));
+  TmuxSession::wait_until([&] { return tmux->text_at(70, 1, 2) == "v^"; });
+  ExpectTitleBarControls(*tmux, false);
+  tmux->send_keys({"Enter"});
+  CancelWhatFollowsAndExpectNormalEnd(*tmux);
+}
 
 TEST(MouseTest, ClickBesideTheButtonLeavesTheWindowUp) {
   TempDir folder;
