@@ -47,6 +47,7 @@ struct CursesTerminal::State {
   void present_pending();
 
   std::optional<RestoreOnFatalSignals> restore_handlers;
+  std::optional<ExtraModesOffWhileStopped> extra_modes_on_stop;
 
   void start();
   void set_up_colours();

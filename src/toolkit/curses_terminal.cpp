@@ -24,14 +24,14 @@ namespace tk {
 namespace {
 
 constexpr std::string_view kMouseOff = "\033[?1000l\033[?1002l\033[?1003l\033[?1006l";
-constexpr std::string_view kPasteOff = "\033[?2004l";
 // Bracketed paste on; then xterm's "meta sends escape" (private mode 1036),
 // so that Alt+letter arrives as ESC and the letter rather than as an 8-bit
 // character: the terminal's own setting is saved with its save of private
 // modes, the mode switched on, and the saved setting put back at the end.
 // Terminals without the mode ignore it.
 constexpr char kInputModesOn[] = "\033[?2004h\033[?1036s\033[?1036h";
-constexpr std::string_view kMetaRestore = "\033[?1036r";
+// Bracketed paste off and the meta mode as it was.
+constexpr std::string_view kInputModesOff = "\033[?2004l\033[?1036r";
 
 // Appends a terminfo string without its padding ("$<5>"), which only
 // tputs understands.
@@ -59,8 +59,7 @@ std::string RestoreSequence() {
   AppendCapability(out, "sgr0");
   AppendCapability(out, "cnorm");
   out += kMouseOff;
-  out += kPasteOff;
-  out += kMetaRestore;
+  out += kInputModesOff;
   AppendCapability(out, "rmkx");
   AppendCapability(out, "rmcup");
   return out;
@@ -123,6 +122,8 @@ void CursesTerminal::State::start() {
   // putp goes through stdio, which holds a line without a newline back.
   putp(kInputModesOn);
   std::fflush(stdout);
+  // newterm put curses' own stop handler in place; it is wrapped now.
+  extra_modes_on_stop.emplace(kInputModesOff, kInputModesOn);
   wnoutrefresh(stdscr);
   doupdate();
 }
@@ -133,6 +134,7 @@ void CursesTerminal::State::shut_down() {
   active = false;
   mousemask(0, nullptr);
   show_cursor(true);
+  extra_modes_on_stop.reset();
   endwin();
   RestoreTerminalNow();
   delscreen(screen);

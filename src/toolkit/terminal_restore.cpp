@@ -49,6 +49,29 @@ void OnStop(int signal_number) {
   errno = saved_errno;
 }
 
+struct ExtraModes {
+  std::array<char, 64> off{};
+  size_t off_length = 0;
+  std::array<char, 64> on{};
+  size_t on_length = 0;
+  void (*curses_on_stop)(int) = nullptr;
+};
+ExtraModes g_extra_modes;
+
+void OnStopAroundCurses(int signal_number) {
+  const int saved_errno = errno;
+  WriteAll(STDOUT_FILENO, g_extra_modes.off.data(), g_extra_modes.off_length);
+  g_extra_modes.curses_on_stop(signal_number);  // returns once continued
+  WriteAll(STDOUT_FILENO, g_extra_modes.on.data(), g_extra_modes.on_length);
+  errno = saved_errno;
+}
+
+size_t CopyCut(std::string_view bytes, std::array<char, 64>& into) {
+  const size_t length = std::min(bytes.size(), into.size());
+  std::memcpy(into.data(), bytes.data(), length);
+  return length;
+}
+
 [[noreturn]] void OnTerminate() {
   RestoreTerminalNow();
   std::abort();
@@ -111,5 +134,22 @@ RestoreWhileStopped::RestoreWhileStopped() {
 }
 
 RestoreWhileStopped::~RestoreWhileStopped() { sigaction(SIGTSTP, &previous_action_, nullptr); }
+
+ExtraModesOffWhileStopped::ExtraModesOffWhileStopped(std::string_view off, std::string_view on) {
+  if (sigaction(SIGTSTP, nullptr, &previous_action_) != 0) return;
+  if ((previous_action_.sa_flags & SA_SIGINFO) != 0 || previous_action_.sa_handler == SIG_DFL ||
+      previous_action_.sa_handler == SIG_IGN)
+    return;
+  g_extra_modes.off_length = CopyCut(off, g_extra_modes.off);
+  g_extra_modes.on_length = CopyCut(on, g_extra_modes.on);
+  g_extra_modes.curses_on_stop = previous_action_.sa_handler;
+  struct sigaction action = previous_action_;
+  action.sa_handler = OnStopAroundCurses;
+  wrapped_ = sigaction(SIGTSTP, &action, nullptr) == 0;
+}
+
+ExtraModesOffWhileStopped::~ExtraModesOffWhileStopped() {
+  if (wrapped_) sigaction(SIGTSTP, &previous_action_, nullptr);
+}
 
 }  // namespace tk

@@ -54,4 +54,22 @@ class RestoreWhileStopped {
   struct sigaction previous_action_{};
 };
 
+// While alive, a stop that curses handles (it leaves character mode, stops,
+// and draws everything again when continued) also writes the off bytes
+// before the program stops and the on bytes once it continues: the modes
+// curses does not know of, such as bracketed paste, are the shell's own
+// while the program is stopped. Does nothing where curses has no handler
+// for stops (SIGTSTP ignored from the start).
+class ExtraModesOffWhileStopped {
+ public:
+  ExtraModesOffWhileStopped(std::string_view off, std::string_view on);
+  ~ExtraModesOffWhileStopped();
+  ExtraModesOffWhileStopped(const ExtraModesOffWhileStopped&) = delete;
+  ExtraModesOffWhileStopped& operator=(const ExtraModesOffWhileStopped&) = delete;
+
+ private:
+  struct sigaction previous_action_{};
+  bool wrapped_ = false;
+};
+
 }  // namespace tk

@@ -253,3 +253,45 @@ TEST_F(ErrorReportPrompt, StopAndContinueThere) {
 }
 
 }  // namespace
+
+// Stopped while its window is up, the program leaves bracketed paste to the
+// shell: text pasted into a command there arrives without the paste
+// brackets. Continued, it has the mode again: a paste into the dialog's name
+// box arrives as typed text, its Tab typed rather than moving the focus.
+// The shell's own bracketed paste is off, so that only the program sets it.
+TEST(StopTest, BracketedPasteIsOffWhileStoppedAndOnAgainAfterwards) {
+  TempDir dir;
+  TmuxSession::Program p;
+  p.tmux = TMUX_BINARY;
+  p.command = {"/bin/bash", "--norc", "--noprofile", "-i"};
+  p.folder = dir.path();
+  TmuxSession tmux(p);
+  const auto written = [&](const char* name) {
+    return TmuxSession::wait_until([&] { return std::filesystem::exists(dir / name) && !FirstLine(dir / name).empty(); });
+  };
+  tmux.send_bytes("bind 'set enable-bracketed-paste off'; sh -c 'echo $$ > pid; exec \"$0\"' '" QUILLMOOR_BINARY "'");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(written("pid"));
+  ASSERT_TRUE(tmux.wait_for_text("Ok"));
+
+  const int program = std::stoi(FirstLine(dir / "pid"));
+  kill(program, SIGTSTP);
+  ASSERT_TRUE(tmux.wait_for_text("Stopped"));
+  tmux.send_bytes("cat > pasted");
+  tmux.send_keys({"Enter"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  tmux.paste("x");
+  tmux.send_keys({"C-d", "C-d"});
+  ASSERT_TRUE(written("pasted"));
+  EXPECT_EQ(FirstLine(dir / "pasted"), "x") << "the paste brackets were still on";
+
+  tmux.send_bytes("fg");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for_text("Ok"));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for_text("Select League File"));
+  tmux.paste("ab\tcd");
+  EXPECT_TRUE(TmuxSession::wait_until([&] { return tmux.shows("abcd"); })) << "the paste brackets were not on again";
+  tmux.send_keys({"Escape"});
+  EXPECT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the program did not end";
+}
