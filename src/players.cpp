@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "data/position_table.h"
@@ -16,6 +17,25 @@ namespace {
 // The loaded player's record as it was read into the window. Save compares
 // the disk with it, to see whether another program changed him meanwhile.
 std::array<uint8_t, kPlayerRecordLength> LoadedRecord{};
+
+// A save of this program that was cut off and left a record partly written:
+// the record, what the disk held before it (the loaded bytes, or another
+// program's that the user chose to overwrite) and what it was writing. A
+// later difference on disk made of those bytes alone is this program's own,
+// and asks nothing.
+struct PartWrite {
+  int16_t record = 0;
+  std::array<uint8_t, kPlayerRecordLength> before{};
+  std::array<uint8_t, kPlayerRecordLength> writing{};
+};
+std::optional<PartWrite> LastPartWrite;
+
+bool IsOwnPartWrite(int16_t record, const std::array<uint8_t, kPlayerRecordLength>& on_disk) {
+  if (!LastPartWrite || LastPartWrite->record != record) return false;
+  for (size_t i = 0; i < on_disk.size(); ++i)
+    if (on_disk[i] != LastPartWrite->before[i] && on_disk[i] != LastPartWrite->writing[i]) return false;
+  return true;
+}
 
 using tk::ControlKind;
 using tk::ControlRow;
@@ -137,7 +157,7 @@ bool MayWriteOver(int16_t record, std::array<uint8_t, kPlayerRecordLength>& on_d
                 ": another program has shortened the file since the player was loaded. Nothing was written.");
     return false;
   }
-  if (on_disk == LoadedRecord) return true;
+  if (on_disk == LoadedRecord || IsOwnPartWrite(record, on_disk)) return true;
   return tk::Session::Current().MsgBox(
              "This player was changed on disk by another program since he was loaded. Overwrite that change "
              "with the one made here?",
@@ -162,9 +182,11 @@ void Command1_Click() {
   if (!MayWriteOver(record, on_disk)) return;
   const tk::WriteResult written = WritePlayer(Files(), record, on_disk);
   if (!written.ok) {
+    if (written.partly_written) LastPartWrite = PartWrite{record, on_disk, Player.bytes};
     SaveMessage(written.message);
     return;
   }
+  LastPartWrite.reset();
   const int16_t index = List1().ListIndex();
   FillPoolList();
   List1().SetListIndex(index);
@@ -272,6 +294,7 @@ tk::Form& Players() { return tk::Session::Current().Load(kPlayersForm); }
 void ResetPlayersModule() {
   FormReady = 0;
   LoadedRecord = {};
+  LastPartWrite.reset();
 }
 
 void WritePoolListLine(const PlayerRec& player, std::span<char, kPoolLineLength> line) {

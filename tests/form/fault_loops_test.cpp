@@ -193,6 +193,64 @@ TEST(FaultLoops, SaveFailingAtEveryCallLeavesTheRecordOldNewOrReportedPartlyWrit
   EXPECT_GT(outcomes[SaveOutcome::PartlyWritten], 0);
 }
 
+// After a save left the record partly written, saving again writes it
+// whole and asks nothing, since the mix on disk is this program's own; when
+// another program has changed the record too, the question comes.
+TEST(FaultLoops, SavingAgainAfterAPartlyWrittenSaveAsksOnlyAboutAnotherProgramsChange) {
+  const SaveRun clean = RunSave([](FaultyFiles&) {});
+  for (const bool other_program : {false, true}) {
+    SCOPED_TRACE(other_program ? "another program changed the record too" : "only the cut-off save");
+    LeagueOnDisk league(kPlayers);
+    ScopedCurrentDir here(league.dir.path());
+    FaultyFiles os;
+    tk::ScriptedTerminal term;
+    testing_support::OpenLeague(term, "LEAGUE.LGE");
+    std::vector<std::string> messages;
+    int step = 0;
+    term.on_script_end([&](tk::ScriptedTerminal& t) {
+      if (tk::Session::Current().Find("MsgBox")) {
+        messages.push_back(MessageText());
+        t.key(messages.back().find("changed on disk") != std::string::npos ? Key::Escape : Key::Enter);
+        return;
+      }
+      switch (step++) {
+        case 0:
+          t.click(40, 2).key(Key::End).type("son");
+          t.click(40, 4).key(Key::End).type("fred");
+          t.click(players_test::RatingTextCol(1), players_test::RatingTextRow(1));
+          t.key(Key::End).key(Key::Backspace).key(Key::Backspace).type("97");
+          return;
+        case 1:
+          os.ShortWriteAtNth(1, 16, true);  // 16 bytes, then the disk is full
+          t.alt('s');
+          return;
+        case 2: {
+          os.StopFaults();
+          if (other_program) {
+            auto bytes = league.PlayerBytes();
+            bytes[kRecordStart + 40] = 0x5A;  // a rating neither old nor new
+            testing_support::WriteFileBytes(league.players, bytes);
+          }
+          t.alt('s');
+          return;
+        }
+        default:
+          t.alt('x');
+      }
+    });
+    EXPECT_EQ(testing_support::RunProgramScripted(term, os).status, 0);
+    ASSERT_GE(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("partly written"), std::string::npos) << messages[0];
+    if (other_program) {
+      ASSERT_EQ(messages.size(), 2u);
+      EXPECT_NE(messages[1].find("changed on disk by another program"), std::string::npos) << messages[1];
+    } else {
+      EXPECT_EQ(messages.size(), 1u) << messages.back();
+      EXPECT_EQ(league.PlayerBytes(), clean.after) << "saved whole";
+    }
+  }
+}
+
 // ---- Load ----
 
 // A folder name that is a terminal title sequence.

@@ -23,6 +23,11 @@ void FaultyFiles::ShortWriteAtNth(int nth, std::size_t k, bool persistent) {
   plan_ = Plan{false, Count(OsCall::Pwrite) + nth, ENOSPC, k, persistent};
 }
 
+void FaultyFiles::StopFaults() {
+  plan_.reset();
+  failing_ = false;
+}
+
 int FaultyFiles::PlannedError(OsCall call) {
   cut_this_write_ = false;
   if (!plan_) return 0;

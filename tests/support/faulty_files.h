@@ -37,6 +37,8 @@ class FaultyFiles : public tk::OsFiles {
   // reports k, as a disk that has just filled up does; persistent: every
   // call after it fails with ENOSPC.
   void ShortWriteAtNth(int nth, std::size_t k, bool persistent);
+  // Drops the fault set by one of the two above: calls work again.
+  void StopFaults();
   // Whether a fault set by one of the two above has been put in.
   bool Fired() const { return fired_; }
 
