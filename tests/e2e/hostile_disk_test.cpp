@@ -35,18 +35,6 @@ TmuxSession::Program ProgramIn(const std::filesystem::path& folder) {
   return p;
 }
 
-// Dismisses the opening window and types the league's name.
-void OpenByName(TmuxSession& tmux, const std::string& name) {
-  ASSERT_TRUE(tmux.wait_for_text("Ok"));
-  tmux.send_keys({"Enter"});
-  ASSERT_TRUE(tmux.wait_for_text("Select League File"));
-  std::vector<std::string> keys{"End"};
-  for (int i = 0; i < 8; ++i) keys.emplace_back("BSpace");
-  tmux.send_keys(keys);
-  tmux.send_bytes(name);
-  tmux.send_keys({"Enter"});
-}
-
 // A small tmpfs, unmounted at the end; mounted() is false where mounting is
 // not permitted.
 class SmallTmpfs {
@@ -97,7 +85,7 @@ TEST(HostileDisk, ASaveOnAFullDiskThatStopsHalfWayLeavesTheRecordAsItWas) {
   const auto before = ReadFileBytes(disk.path() / "FULL.PYR");
 
   TmuxSession tmux(ProgramIn(disk.path()));
-  OpenByName(tmux, "FULL.LGE");
+  ASSERT_TRUE(testing_support::OpenLeagueByName(tmux, "FULL.LGE"));
   ASSERT_TRUE(tmux.wait_for_text("Save Player"));
   tmux.send_keys({"Tab"});  // into the last name box
   tmux.send_bytes("Abel");
@@ -132,7 +120,7 @@ TEST(HostileDisk, AReadErrorInAFolderNamedWithATitleSequenceIsShownAsGlyphs) {
 
   TmuxSession tmux(ProgramIn(folder));
   const std::string title_before = tmux.pane_title();
-  OpenByName(tmux, "LEAGUE.LGE");
+  ASSERT_TRUE(testing_support::OpenLeagueByName(tmux, "LEAGUE.LGE"));
   ASSERT_TRUE(tmux.wait_for_text("Press any key to return to system"));
   EXPECT_TRUE(tmux.shows("Device I/O error in module"));
   EXPECT_TRUE(tmux.shows("←]0;owned•/LEAGUE.LGE at byte 1"));

@@ -64,14 +64,7 @@ class DemoEditor : public ::testing::Test {
 
   // Dismisses the opening window and opens DEMO.LGE by typing its name.
   static void OpenDemo(TmuxSession& tmux) {
-    ASSERT_TRUE(tmux.wait_for_text("Ok"));
-    tmux.send_keys({"Enter"});
-    ASSERT_TRUE(tmux.wait_for_text("Select League File"));
-    std::vector<std::string> keys{"End"};
-    for (int i = 0; i < 8; ++i) keys.emplace_back("BSpace");
-    tmux.send_keys(keys);
-    tmux.send_bytes("demo.lge");
-    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(testing_support::OpenLeagueByName(tmux, "demo.lge"));
     ASSERT_TRUE(tmux.wait_for_text("Quillmoor v1.0"));
     ASSERT_TRUE(tmux.wait_for_text("Save Player"));
   }

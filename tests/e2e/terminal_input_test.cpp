@@ -68,18 +68,6 @@ class DemoLeagueInput : public ::testing::Test {
     return std::make_unique<TmuxSession>(p);
   }
 
-  // Dismisses the opening window and opens the league by typing its name.
-  static void Open(const TmuxSession& tmux, const std::string& name) {
-    ASSERT_TRUE(tmux.wait_for_text("Ok"));
-    tmux.send_keys({"Enter"});
-    ASSERT_TRUE(tmux.wait_for_text("Select League File"));
-    std::vector<std::string> keys{"End"};
-    for (int i = 0; i < 8; ++i) keys.emplace_back("BSpace");
-    tmux.send_keys(keys);
-    tmux.send_bytes(name);
-    tmux.send_keys({"Enter"});
-  }
-
   TempDir dir;
   std::vector<uint8_t> players;
 };
@@ -93,7 +81,7 @@ class BatchedClickTest : public DemoLeagueInput, public ::testing::WithParamInte
 
 TEST_P(BatchedClickTest, SelectsTheOptionAndTheListLine) {
   const auto tmux = Start(GetParam().term);
-  Open(*tmux, "demo.lge");
+  ASSERT_TRUE(testing_support::OpenLeagueByName(*tmux, "demo.lge"));
   ASSERT_TRUE(tmux->wait_for_text("(•) Rookies"));
   const std::string first_rookie = tmux->text_at(kListCol - 3, kFirstListRow, 20);
 
@@ -127,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, BatchedClickTest,
 // no character there: both are refused, and every key after them arrives.
 TEST_F(DemoLeagueInput, InvalidBytesInTheLocaleAreRefusedAndTypingGoesOn) {
   const auto tmux = Start("tmux-256color", {{"LANG", "C"}, {"LC_ALL", "C"}});
-  Open(*tmux, "demo.lge");
+  ASSERT_TRUE(testing_support::OpenLeagueByName(*tmux, "demo.lge"));
   ASSERT_TRUE(tmux->wait_for_text("Save Player"));
   tmux->send_keys({"Tab"});  // into the last name, which is marked
   tmux->send_bytes("\xc3\xa9");
@@ -162,14 +150,7 @@ class ErrorReportPrompt : public ::testing::Test {
     p.command = {QUILLMOOR_BINARY};
     p.folder = dir.path();
     auto tmux = std::make_unique<TmuxSession>(p);
-    EXPECT_TRUE(tmux->wait_for_text("Ok"));
-    tmux->send_keys({"Enter"});
-    EXPECT_TRUE(tmux->wait_for_text("Select League File"));
-    std::vector<std::string> keys{"End"};
-    for (int i = 0; i < 8; ++i) keys.emplace_back("BSpace");
-    tmux->send_keys(keys);
-    tmux->send_bytes("bad.lge");
-    tmux->send_keys({"Enter"});
+    EXPECT_TRUE(testing_support::OpenLeagueByName(*tmux, "bad.lge"));
     EXPECT_TRUE(tmux->wait_for_text("Press any key to return to system"));
     return tmux;
   }
@@ -223,14 +204,7 @@ TEST_F(ErrorReportPrompt, StopAndContinueThere) {
   tmux.send_bytes("stty -g > before; sh -c 'echo $$ > pid; exec \"$0\"' '" QUILLMOOR_BINARY "'");
   tmux.send_keys({"Enter"});
   ASSERT_TRUE(written("pid"));
-  ASSERT_TRUE(tmux.wait_for_text("Ok"));
-  tmux.send_keys({"Enter"});
-  ASSERT_TRUE(tmux.wait_for_text("Select League File"));
-  std::vector<std::string> keys{"End"};
-  for (int i = 0; i < 8; ++i) keys.emplace_back("BSpace");
-  tmux.send_keys(keys);
-  tmux.send_bytes("bad.lge");
-  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(testing_support::OpenLeagueByName(tmux, "bad.lge"));
   ASSERT_TRUE(tmux.wait_for_text("Press any key to return to system"));
 
   const int program = std::stoi(FirstLine(file("pid")));

@@ -342,4 +342,16 @@ PaneState TmuxSession::pane_state() const {
   return state;
 }
 
+bool OpenLeagueByName(const TmuxSession& tmux, std::string_view name) {
+  if (!tmux.wait_for_text("Ok")) return false;
+  tmux.send_keys({"Enter"});
+  if (!tmux.wait_for_text("Select League File")) return false;
+  std::vector<std::string> keys{"End"};
+  keys.insert(keys.end(), 8, "BSpace");  // more than the pattern "*.LGE" holds
+  tmux.send_keys(keys);
+  tmux.send_bytes(name);
+  tmux.send_keys({"Enter"});
+  return true;
+}
+
 }  // namespace testing_support

@@ -115,4 +115,9 @@ class TmuxSession {
   std::string target_;
 };
 
+// Dismisses the opening window with Enter and, in the league-file dialog,
+// types name over the name box's pattern and confirms it. False when either
+// window did not appear.
+[[nodiscard]] bool OpenLeagueByName(const TmuxSession& tmux, std::string_view name);
+
 }  // namespace testing_support
