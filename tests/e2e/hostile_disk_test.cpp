@@ -15,6 +15,7 @@
 
 #include "support/league_fixture.h"
 #include "support/temp_dir.h"
+#include "program_in_tmux.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -26,14 +27,7 @@ using testing_support::WriteFileBytes;
 
 constexpr int kRecord = 51;
 
-TmuxSession::Program ProgramIn(const std::filesystem::path& folder) {
-  TmuxSession::Program p;
-  p.tmux = TMUX_BINARY;
-  p.command = {QUILLMOOR_BINARY};
-  p.term = "xterm-256color";
-  p.folder = folder;
-  return p;
-}
+TmuxSession::Program ProgramIn(const std::filesystem::path& folder) { return e2e::QuillmoorIn(folder, "xterm-256color"); }
 
 // A small tmpfs, unmounted at the end; mounted() is false where mounting is
 // not permitted.

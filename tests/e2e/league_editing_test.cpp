@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "program_in_tmux.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -29,14 +30,7 @@ class DemoLeague : public ::testing::Test {
     league = ReadFileBytes(dir / "DEMO.LGE");
   }
 
-  TmuxSession::Program Program(const std::string& term) const {
-    TmuxSession::Program p;
-    p.tmux = TMUX_BINARY;
-    p.command = {QUILLMOOR_BINARY};
-    p.term = term;
-    p.folder = dir.path();
-    return p;
-  }
+  TmuxSession::Program Program(const std::string& term) const { return e2e::QuillmoorIn(dir.path(), term); }
 
   // Dismisses the opening window and opens DEMO.LGE by typing its name.
   static void OpenDemo(TmuxSession& tmux) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "program_in_tmux.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -27,11 +28,7 @@ class NamedLeague : public ::testing::Test {
   }
 
   TmuxSession::Program Program(const std::string& league) const {
-    TmuxSession::Program p;
-    p.tmux = TMUX_BINARY;
-    p.command = {QUILLMOOR_BINARY, league};
-    p.folder = dir.path();
-    return p;
+    return e2e::QuillmoorIn(dir.path(), "tmux-256color", {}, {league});
   }
 
   TempDir dir;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "program_in_tmux.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -54,13 +55,7 @@ const std::vector<TerminalType> kTerminalTypes{
 
 std::unique_ptr<TmuxSession> StartProgram(const std::string& term, const TempDir& folder,
                                           std::vector<std::pair<std::string, std::string>> environment = {}) {
-  TmuxSession::Program program;
-  program.tmux = TMUX_BINARY;
-  program.command = {QUILLMOOR_BINARY};
-  program.term = term;
-  program.folder = folder.path();
-  program.environment = std::move(environment);
-  return std::make_unique<TmuxSession>(program);
+  return std::make_unique<TmuxSession>(e2e::QuillmoorIn(folder.path(), term, std::move(environment)));
 }
 
 // The title bar's control box and its minimise and maximise arrows, as

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "program_in_tmux.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -51,12 +52,7 @@ class DemoEditor : public ::testing::Test {
 
   std::unique_ptr<TmuxSession> Start(const std::string& term, std::vector<std::pair<std::string, std::string>> env,
                                      int cols = 80, int rows = 25) const {
-    TmuxSession::Program p;
-    p.tmux = TMUX_BINARY;
-    p.command = {QUILLMOOR_BINARY};
-    p.term = term;
-    p.folder = dir.path();
-    p.environment = std::move(env);
+    TmuxSession::Program p = e2e::QuillmoorIn(dir.path(), term, std::move(env));
     p.cols = cols;
     p.rows = rows;
     return std::make_unique<TmuxSession>(p);

@@ -16,6 +16,7 @@
 
 #include "support/league_fixture.h"
 #include "support/temp_dir.h"
+#include "program_in_tmux.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -59,13 +60,7 @@ class DemoLeagueInput : public ::testing::Test {
 
   std::unique_ptr<TmuxSession> Start(const std::string& term,
                                      std::vector<std::pair<std::string, std::string>> environment = {}) const {
-    TmuxSession::Program p;
-    p.tmux = TMUX_BINARY;
-    p.command = {QUILLMOOR_BINARY};
-    p.term = term;
-    p.folder = dir.path();
-    p.environment = std::move(environment);
-    return std::make_unique<TmuxSession>(p);
+    return std::make_unique<TmuxSession>(e2e::QuillmoorIn(dir.path(), term, std::move(environment)));
   }
 
   TempDir dir;
@@ -145,11 +140,7 @@ class ErrorReportPrompt : public ::testing::Test {
   }
 
   std::unique_ptr<TmuxSession> StartAtThePrompt() const {
-    TmuxSession::Program p;
-    p.tmux = TMUX_BINARY;
-    p.command = {QUILLMOOR_BINARY};
-    p.folder = dir.path();
-    auto tmux = std::make_unique<TmuxSession>(p);
+    auto tmux = std::make_unique<TmuxSession>(e2e::QuillmoorIn(dir.path()));
     EXPECT_TRUE(testing_support::OpenLeagueByName(*tmux, "bad.lge"));
     EXPECT_TRUE(tmux->wait_for_text("Press any key to return to system"));
     return tmux;
@@ -192,11 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, PromptEndingTest,
 // needs a shell with job control, so the program runs from an interactive
 // bash in the pane, and each step leaves a file behind to wait for.
 TEST_F(ErrorReportPrompt, StopAndContinueThere) {
-  TmuxSession::Program p;
-  p.tmux = TMUX_BINARY;
-  p.command = {"/bin/bash", "--norc", "--noprofile", "-i"};
-  p.folder = dir.path();
-  TmuxSession tmux(p);
+  TmuxSession tmux(e2e::ShellIn(dir.path()));
   const auto file = [&](const char* name) { return dir / name; };
   const auto written = [&](const char* name) {
     return TmuxSession::wait_until([&] { return !FirstLine(file(name)).empty(); });
@@ -235,11 +222,7 @@ TEST_F(ErrorReportPrompt, StopAndContinueThere) {
 // The shell's own bracketed paste is off, so that only the program sets it.
 TEST(StopTest, BracketedPasteIsOffWhileStoppedAndOnAgainAfterwards) {
   TempDir dir;
-  TmuxSession::Program p;
-  p.tmux = TMUX_BINARY;
-  p.command = {"/bin/bash", "--norc", "--noprofile", "-i"};
-  p.folder = dir.path();
-  TmuxSession tmux(p);
+  TmuxSession tmux(e2e::ShellIn(dir.path()));
   const auto written = [&](const char* name) {
     return TmuxSession::wait_until([&] { return std::filesystem::exists(dir / name) && !FirstLine(dir / name).empty(); });
   };
