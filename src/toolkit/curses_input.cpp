@@ -27,7 +27,7 @@ constexpr size_t kReadSize = 4096;
 InputEvent EventOfType(InputEvent::Type type) {
   InputEvent e;
   e.type = type;
-  e.time_ms = NowMs();
+  e.time_ms = SteadyClockMs();
   return e;
 }
 
@@ -51,7 +51,7 @@ bool CursesTerminal::State::read_input(int wait_ms) {
     std::array<char, kReadSize> bytes{};
     const ssize_t n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
     if (n > 0) {
-      last_byte_ms = NowMs();
+      last_byte_ms = SteadyClockMs();
       decoder.feed(std::string_view(bytes.data(), static_cast<size_t>(n)), last_byte_ms);
       return true;
     }
@@ -66,7 +66,7 @@ bool CursesTerminal::State::read_input(int wait_ms) {
 // What was decoded before the end still counts.
 void CursesTerminal::State::close_input() {
   input_closed = true;
-  decoder.flush(NowMs());
+  decoder.flush(SteadyClockMs());
 }
 
 void CursesTerminal::State::apply_resize() {
@@ -91,7 +91,7 @@ std::optional<InputEvent> CursesTerminal::State::deliver(InputEvent event) const
 }
 
 InputEvent CursesTerminal::State::wait_for_event(int timeout_ms) {
-  const int64_t deadline = timeout_ms < 0 ? -1 : NowMs() + timeout_ms;
+  const int64_t deadline = timeout_ms < 0 ? -1 : SteadyClockMs() + timeout_ms;
   for (;;) {
     while (decoder.has_event())
       if (auto event = deliver(decoder.take())) return *event;
@@ -101,7 +101,7 @@ InputEvent CursesTerminal::State::wait_for_event(int timeout_ms) {
     }
     if (input_closed) return EventOfType(InputEvent::Type::Interrupt);
 
-    const int64_t now = NowMs();
+    const int64_t now = SteadyClockMs();
     int64_t wait = deadline < 0 ? -1 : std::max<int64_t>(0, deadline - now);
     const bool holding = decoder.holding();
     if (holding) {
@@ -109,11 +109,11 @@ InputEvent CursesTerminal::State::wait_for_event(int timeout_ms) {
       if (wait < 0 || until_flush < wait) wait = until_flush;
     }
     if (read_input(static_cast<int>(wait))) continue;
-    if (holding && NowMs() >= last_byte_ms + escape_delay_ms) {
-      decoder.flush(NowMs());
+    if (holding && SteadyClockMs() >= last_byte_ms + escape_delay_ms) {
+      decoder.flush(SteadyClockMs());
       continue;
     }
-    if (deadline >= 0 && NowMs() >= deadline && !decoder.has_event() && !pending_resize)
+    if (deadline >= 0 && SteadyClockMs() >= deadline && !decoder.has_event() && !pending_resize)
       return EventOfType(InputEvent::Type::Timeout);
   }
 }

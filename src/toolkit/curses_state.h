@@ -19,10 +19,6 @@ namespace tk {
 
 enum class ColourMode { Monochrome, Eight, Sixteen };
 
-constexpr int kDesktopCols = Screen::kCols;
-constexpr int kDesktopRows = Screen::kRows;
-
-int64_t NowMs();
 InputEvent EventOfType(InputEvent::Type type);
 
 struct CursesTerminal::State {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -71,11 +70,6 @@ bool LocaleIsUtf8() {
 }
 
 }  // namespace
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 void CursesTerminal::State::start() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) throw std::runtime_error("Quillmoor needs a terminal");
@@ -148,7 +142,7 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) { state_->s
 CursesTerminal::~CursesTerminal() { state_->shut_down(); }
 
 void CursesTerminal::beep() {
-  if (state_->bell.ring(NowMs())) ::beep();
+  if (state_->bell.ring(SteadyClockMs())) ::beep();
 }
 
 void CursesTerminal::report(const std::vector<std::string>& lines, bool wait_for_key) {
