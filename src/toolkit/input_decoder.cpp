@@ -1,6 +1,7 @@
 #include "toolkit/input_decoder.h"
 
 #include <cwchar>
+#include <optional>
 #include <utility>
 
 #include "toolkit/codepage437.h"
@@ -36,9 +37,12 @@ size_t CsiLength(std::string_view rest) {
   return kIncomplete;
 }
 
+constexpr size_t kInvalid = static_cast<size_t>(-1);
+constexpr size_t kCutOff = static_cast<size_t>(-2);
+
 // The character a multibyte sequence of the locale spells at the front of
-// rest: its length, or (size_t)-1 when rest does not start with a valid
-// character, (size_t)-2 when rest ends inside one.
+// rest: its length, or kInvalid when rest does not start with a valid
+// character, kCutOff when rest ends inside one.
 size_t NextCharacter(std::string_view rest, char32_t& ch) {
   const auto first = static_cast<unsigned char>(rest.front());
   if (first < 0x80) {
@@ -48,9 +52,26 @@ size_t NextCharacter(std::string_view rest, char32_t& ch) {
   std::mbstate_t state{};
   wchar_t wide = 0;
   const size_t length = std::mbrtowc(&wide, rest.data(), rest.size(), &state);
-  if (length == 0) return static_cast<size_t>(-1);
+  if (length == 0) return kInvalid;
   ch = static_cast<char32_t>(wide);
   return length;
+}
+
+// The character at the front of rest as a CP437 byte: used is how many
+// bytes it takes (kIncomplete while more of it may come; a character cut off
+// for good takes the rest, an invalid byte itself alone), and byte is empty
+// for a character that is invalid in the locale or has no CP437 byte.
+struct Cp437Character {
+  size_t used = kIncomplete;
+  std::optional<uint8_t> byte;
+};
+
+Cp437Character NextCp437Character(std::string_view rest, bool final) {
+  char32_t ch = 0;
+  const size_t length = NextCharacter(rest, ch);
+  if (length == kCutOff) return {final ? rest.size() : kIncomplete, std::nullopt};
+  if (length == kInvalid) return {1, std::nullopt};
+  return {length, UnicodeToCp437(ch)};
 }
 
 InputEvent OfType(InputEvent::Type type) {
@@ -58,9 +79,6 @@ InputEvent OfType(InputEvent::Type type) {
   e.type = type;
   return e;
 }
-
-constexpr size_t kInvalid = static_cast<size_t>(-1);
-constexpr size_t kCutOff = static_cast<size_t>(-2);
 
 }  // namespace
 
@@ -238,22 +256,19 @@ size_t InputDecoder::decode_character(std::string_view rest, bool final, bool al
     push_key(press);
     return 1;
   }
-  char32_t ch = 0;
-  const size_t length = NextCharacter(rest, ch);
-  if (length == kCutOff && !final) return kIncomplete;
-  const auto byte = length == kCutOff || length == kInvalid ? std::nullopt : UnicodeToCp437(ch);
-  if (!byte) {
+  const Cp437Character character = NextCp437Character(rest, final);
+  if (character.used == kIncomplete) return kIncomplete;
+  if (!character.byte) {
     push(OfType(InputEvent::Type::Refused));
-    // A character cut off for good is refused once; an invalid byte alone.
-    return length == kCutOff ? rest.size() : length == kInvalid ? 1 : length;
+    return character.used;
   }
   InputEvent e;
   e.type = InputEvent::Type::Key;
   e.key = Key::Char;
-  e.ch = *byte;
+  e.ch = *character.byte;
   e.alt = alt;
   push(std::move(e));
-  return length;
+  return character.used;
 }
 
 // ESC [ M and three bytes: button, column and row, each plus 32, cells
@@ -332,14 +347,12 @@ size_t InputDecoder::decode_pasted(std::string_view rest, bool final) {
     return 1;
   }
   if (first < 0x20 || first == 0x7F) return 1;
-  char32_t ch = 0;
-  const size_t length = NextCharacter(rest, ch);
-  if (length == kCutOff && !final) return kIncomplete;
-  const auto byte = length == kCutOff || length == kInvalid ? std::nullopt : UnicodeToCp437(ch);
-  if (byte) paste_ += static_cast<char>(*byte);
+  const Cp437Character character = NextCp437Character(rest, final);
+  if (character.used == kIncomplete) return kIncomplete;
+  if (character.byte) paste_ += static_cast<char>(*character.byte);
   else paste_refused_ = true;
   if (paste_.size() >= kPasteBatch) end_paste_batch();
-  return length == kCutOff ? rest.size() : length == kInvalid ? 1 : length;
+  return character.used;
 }
 
 void InputDecoder::end_paste_batch() {
