@@ -104,10 +104,7 @@ bool ComboBox::key(const InputEvent& event) {
   return !open_ && edit_.key(event.key);
 }
 
-void ComboBox::type(uint8_t byte) {
-  if (byte == 8) edit_.backspace();
-  else if (byte >= 32) edit_.insert(byte);
-}
+void ComboBox::type(uint8_t byte) { edit_.type(byte); }
 
 void ComboBox::mouse(const MouseAt& at) {
   if (at.action == MouseAction::WheelUp || at.action == MouseAction::WheelDown) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "toolkit/control_style.h"
 #include "toolkit/form.h"
 #include "toolkit/runtime_error.h"
 #include "toolkit/session.h"
@@ -44,7 +45,7 @@ void MhCommand::paint(Screen& screen, int col, int row, bool focused) const {
     screen.add_attr(Rect{face_col, face_row, face_width, 1}, kAttrFocus);
   }
   if (pressed()) screen.add_attr(Rect{face_col, face_row, face_width, 1}, kAttrPressed);
-  if (!Enabled()) screen.add_attr(Rect{face_col, face_row, face_width, 1}, kAttrDisabled);
+  FlagIfDisabled(screen, *this, Rect{face_col, face_row, face_width, 1});
 }
 
 // ---- MhGauge ----

@@ -49,6 +49,11 @@ void EditLine::backspace() {
   --caret_;
 }
 
+void EditLine::type(uint8_t byte) {
+  if (byte == 8) backspace();
+  else if (byte >= 32) insert(byte);
+}
+
 void EditLine::click_at(int offset) {
   all_selected_ = false;
   caret_ = std::clamp(scroll_ + offset, 0, static_cast<int>(text_.size()));

@@ -18,6 +18,9 @@ class EditLine {
   bool key(Key key);
   void insert(uint8_t byte);
   void backspace();
+  // A key code as the control receives it: 8 is Backspace, 32 and up a
+  // character; other codes type nothing.
+  void type(uint8_t byte);
   // Marks the whole text, so that typing replaces it and Backspace or Delete
   // removes it; moving the caret or clicking drops the mark.
   void select_all() { all_selected_ = !text_.empty(); }

@@ -24,10 +24,7 @@ void TextBox::paint(Screen& screen, int col, int row, bool focused) const {
 
 bool TextBox::key(const InputEvent& event) { return IsMoveKey(event) && edit_.key(event.key); }
 
-void TextBox::type(uint8_t byte) {
-  if (byte == 8) edit_.backspace();
-  else if (byte >= 32) edit_.insert(byte);
-}
+void TextBox::type(uint8_t byte) { edit_.type(byte); }
 
 void TextBox::mouse(const MouseAt& at) {
   if (at.action == MouseAction::Press) edit_.click_at(at.col - (framed() ? 1 : 0));
