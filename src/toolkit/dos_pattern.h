@@ -8,6 +8,7 @@
 namespace tk {
 
 std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);
 bool SameWithoutCase(std::string_view a, std::string_view b);
 
 bool IsPattern(std::string_view text);

@@ -104,18 +104,12 @@ std::string ResolveCaseInsensitive(OsFiles& os, const std::string& path) {
   const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = path.substr(prefix.size());
   if (name.empty()) return path;
-  const std::string dir = prefix.empty() ? "." : prefix;
-  const std::string entry = EntryWithoutCase(os, dir, name);
-  if (entry != name) return prefix + entry;
+  std::vector<std::string> names;
+  if (os.list_directory(prefix.empty() ? "." : prefix, names) == 0) return prefix + MatchWithoutCase(names, name);
   // A folder that may be searched but not listed cannot be looked through:
   // there the name is tried as written, in capitals and in small letters.
-  std::vector<std::string> names;
-  if (os.list_directory(dir, names) == 0) return path;  // none or several match
-  std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
   FileStat stat;
-  for (const std::string& form : {name, UpperCase(name), lower})
+  for (const std::string& form : {name, UpperCase(name), LowerCase(name)})
     if (os.stat(prefix + form, stat) == 0) return prefix + form;
   return path;
 }

@@ -65,6 +65,10 @@ std::string HomeDirectory() {
 std::string EntryWithoutCase(OsFiles& os, const std::string& dir, const std::string& name) {
   std::vector<std::string> names;
   if (os.list_directory(dir, names) != 0) return name;
+  return MatchWithoutCase(names, name);
+}
+
+std::string MatchWithoutCase(const std::vector<std::string>& names, const std::string& name) {
   if (std::find(names.begin(), names.end(), name) != names.end()) return name;
   const std::string* match = nullptr;
   for (const auto& candidate : names) {

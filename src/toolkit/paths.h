@@ -2,6 +2,7 @@
 // Path helpers for a DOS-minded program on a case-sensitive file system.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/os_files.h"
 
@@ -21,5 +22,7 @@ std::string ResolvePathCaseInsensitive(OsFiles& os, std::string_view absolute);
 // The entry of folder dir that equals name without regard to case: name
 // itself when it exists as written, or when none or several entries match.
 std::string EntryWithoutCase(OsFiles& os, const std::string& dir, const std::string& name);
+// The same rule over the names a listing of the folder gave.
+std::string MatchWithoutCase(const std::vector<std::string>& names, const std::string& name);
 
 }  // namespace tk
