@@ -1,6 +1,5 @@
 #include "toolkit/file_open.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/dos_pattern.h"
@@ -24,17 +24,9 @@ constexpr int kWidth = 62;
 constexpr int kHeight = 21;
 constexpr uint8_t kButtonFore = 0;
 constexpr uint8_t kErrorFore = 4;
-constexpr int kStatusWidth = 58;
-
-enum class EntryType { Other, File, Directory };
-
-EntryType TypeOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return EntryType::Other;
-  if (S_ISDIR(st.st_mode)) return EntryType::Directory;
-  if (S_ISREG(st.st_mode)) return EntryType::File;
-  return EntryType::Other;
-}
+// The directory line and the status line span the dialog's inside.
+constexpr int kLineWidth = 58;
+constexpr std::string_view kDirectoryPrefix = "Directory: ";
 
 std::string StartDirectory(const std::string& given) {
   if (!given.empty() && given.front() == '/') return NormalisePath(given);
@@ -86,7 +78,7 @@ class FileOpenDialog {
     };
     add(ControlKind::Label, "NameLabel", 1, 0, 12, 1, fore, "File Name:", 0);
     name_box_ = dynamic_cast<TextBox*>(&add(ControlKind::TextBox, "Name", 1, 1, 44, 3, fore, "", 1));
-    directory_label_ = &add(ControlKind::Label, "DirLabel", 1, 4, 58, 1, fore, "", 0);
+    directory_label_ = &add(ControlKind::Label, "DirLabel", 1, 4, kLineWidth, 1, fore, "", 0);
     add(ControlKind::Label, "FilesLabel", 1, 5, 12, 1, fore, "Files:", 0);
     add(ControlKind::Label, "DirsLabel", 28, 5, 14, 1, fore, "Directories:", 0);
     add(ControlKind::Label, "DrivesLabel", 28, 13, 14, 1, fore, "Drives:", 0);
@@ -95,7 +87,7 @@ class FileOpenDialog {
     drive_list_ = dynamic_cast<ListBox*>(&add(ControlKind::ListBox, "Drives", 28, 14, 19, 4, fore, "", 4));
     Control& ok = add(ControlKind::CommandButton, "OK", 48, 6, 11, 3, kButtonFore, "OK", 5);
     Control& cancel = add(ControlKind::CommandButton, "Cancel", 48, 10, 11, 3, kButtonFore, "Cancel", 6);
-    status_ = &add(ControlKind::Label, "Status", 1, 18, kStatusWidth, 1, kErrorFore, "", 0);
+    status_ = &add(ControlKind::Label, "Status", 1, 18, kLineWidth, 1, kErrorFore, "", 0);
 
     drives_ = {"/", HomeDirectory()};
     drive_list_->AddItem("/  (root)");
@@ -149,14 +141,7 @@ class FileOpenDialog {
     std::vector<Folder> folders;
     files_.clear();
     for (auto& entry : entries) {
-      EntryKind kind = entry.kind;
-      if (kind == EntryKind::Unknown) {
-        FileStat st;
-        kind = os_.stat(JoinPath(current_, entry.name), st) != 0 ? EntryKind::Other
-               : st.directory                                    ? EntryKind::Directory
-               : st.regular                                      ? EntryKind::File
-                                                                 : EntryKind::Other;
-      }
+      const EntryKind kind = entry.kind == EntryKind::Unknown ? KindAt(JoinPath(current_, entry.name)) : entry.kind;
       if (kind == EntryKind::File) files_.push_back(std::move(entry.name));
       else if (kind == EntryKind::Directory)
         folders.push_back({entry.name.front() == '.', UpperCase(entry.name), std::move(entry.name)});
@@ -192,15 +177,16 @@ class FileOpenDialog {
       dir_list_->AddItem(line);
     }
     std::string shown = current_;
-    const size_t label_room = 58 - 11;
-    if (shown.size() > label_room) shown = "..." + shown.substr(shown.size() - label_room + 3);
-    directory_label_->SetCaption("Directory: " + shown);
+    // A long folder shows its end, where the folders nearest lie.
+    const size_t label_room = kLineWidth - kDirectoryPrefix.size();
+    if (shown.size() > label_room) shown = std::string(kLeftOut) + shown.substr(shown.size() - label_room + kLeftOut.size());
+    directory_label_->SetCaption(std::string(kDirectoryPrefix) + shown);
     if (cut) Say("This folder has too many entries to list all: type a name");
   }
 
   // The status line is one row: a message too long for it gives way in its
   // path, so that the reason shows.
-  void Say(const std::string& message) { status_->SetCaption(FitOneLine(message, kStatusWidth)); }
+  void Say(const std::string& message) { status_->SetCaption(FitOneLine(message, kLineWidth)); }
 
   void ShowInNameBox(const std::string& text) {
     name_box_->SetText(text);
@@ -231,11 +217,7 @@ class FileOpenDialog {
       // A folder that may be searched but not listed still opens a file
       // named in it.
       if (leaf.empty() || IsPattern(leaf)) return;
-      const std::string unlisted = ResolvePathCaseInsensitive(os_, NormalisePath(Absolute(folder)));
-      if (const std::string refusal = ConfirmTypedFile(unlisted, leaf); !refusal.empty()) {
-        Session::Current().Beep();
-        Say(refusal);
-      }
+      OpenTypedFile(ResolvePathCaseInsensitive(os_, NormalisePath(Absolute(folder))), leaf);
       return;
     }
     if (leaf.empty()) return;
@@ -246,15 +228,19 @@ class FileOpenDialog {
       ShowInNameBox(pattern_);
       return;
     }
-    if (TypeOf(JoinPath(current_, leaf)) == EntryType::Directory ||
-        TypeOf(ResolvePathCaseInsensitive(os_, JoinPath(current_, leaf))) == EntryType::Directory) {
+    if (KindAt(JoinPath(current_, leaf)) == EntryKind::Directory ||
+        KindAt(ResolvePathCaseInsensitive(os_, JoinPath(current_, leaf))) == EntryKind::Directory) {
       ChangeDirectory(JoinPath(current_, leaf));
       return;
     }
-    if (const std::string refusal = ConfirmTypedFile(current_, leaf); !refusal.empty()) {
-      Session::Current().Beep();
-      Say(refusal);
-    }
+    OpenTypedFile(current_, leaf);
+  }
+
+  // What stands at path, as the system tells (a link as what it leads to).
+  EntryKind KindAt(const std::string& path) const {
+    FileStat st;
+    if (os_.stat(path, st) != 0) return EntryKind::Other;
+    return st.directory ? EntryKind::Directory : st.regular ? EntryKind::File : EntryKind::Other;
   }
 
   std::string Absolute(const std::string& path) const {
@@ -263,19 +249,25 @@ class FileOpenDialog {
   }
 
   // Confirms the file a typed name stands for in folder dir, when it exists
-  // there as a regular file matching the pattern; else says why not. It is
-  // looked up on the disk, not in the list, which may hold only part of a
-  // large folder.
-  std::string ConfirmTypedFile(const std::string& dir, const std::string& leaf) {
+  // there as a regular file matching the pattern; else beeps and says why
+  // not. It is looked up on the disk, not in the list, which may hold only
+  // part of a large folder.
+  void OpenTypedFile(const std::string& dir, const std::string& leaf) {
     const std::string path = ResolveCaseInsensitive(os_, JoinPath(dir, leaf));
     const std::string found = BaseName(path);
     FileStat stat;
     const int error = os_.stat(path, stat);
-    if (error != 0 && error != -ENOENT && error != -ENOTDIR) return "Cannot read " + path + ": " + std::strerror(-error);
-    if (error != 0 || !stat.regular || !MatchesPattern(pattern_, UpperCase(found)))
-      return "No file " + leaf + " matching " + pattern_ + " here";
-    Confirm(UpperCase(found), dir);
-    return {};
+    std::string refusal;
+    if (error != 0 && error != -ENOENT && error != -ENOTDIR)
+      refusal = "Cannot read " + path + ": " + std::strerror(-error);
+    else if (error != 0 || !stat.regular || !MatchesPattern(pattern_, UpperCase(found)))
+      refusal = "No file " + leaf + " matching " + pattern_ + " here";
+    if (refusal.empty()) {
+      Confirm(UpperCase(found), dir);
+      return;
+    }
+    Session::Current().Beep();
+    Say(refusal);
   }
 
   void ConfirmSelectedFile() {
