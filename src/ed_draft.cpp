@@ -149,13 +149,9 @@ int16_t FindFreeAgents() {
     const int32_t position = TeamOffset[static_cast<size_t>(t - 1)];
     if (TeamRecordBeforeStart(position)) throw tk::RuntimeError(tk::kBadRecordNumber, TeamRecordBeforeStartProblem(t, position));
     ReadTeam(Files(), position);
-    for (int slot = 1; slot <= kRosterSlots; ++slot) {
-      const int16_t id = Team.PlayerId(slot);
-      const int16_t record = SlotRecordNumber(id);
-      if (!SlotNamesRecord(record, m))
-        throw tk::RuntimeError(tk::kSubscriptOutOfRange, SlotProblem(t, position, slot, id, m));
-      on_roster[static_cast<size_t>(record)] = 1;
-    }
+    MarkRoster(Team, m, on_roster, [&](int slot, int16_t id) {
+      throw tk::RuntimeError(tk::kSubscriptOutOfRange, SlotProblem(t, position, slot, id, m));
+    });
   }
   StartPass("Looking For Free Agents", m);
   const int64_t step = ProgressStep(m);

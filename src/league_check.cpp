@@ -23,14 +23,9 @@ std::vector<uint8_t> ReadRosters(tk::FileServices& files, const std::vector<int3
       continue;
     }
     files.get_bytes(kLeagueFile, position, team.bytes);
-    for (int slot = 1; slot <= kRosterSlots; ++slot) {
-      const int16_t id = team.PlayerId(slot);
-      const int16_t record = SlotRecordNumber(id);
-      if (SlotNamesRecord(record, records))
-        on_roster[static_cast<size_t>(record)] = 1;
-      else
-        problems.push_back({tk::kSubscriptOutOfRange, SlotProblem(t, position, slot, id, records)});
-    }
+    MarkRoster(team, records, on_roster, [&](int slot, int16_t id) {
+      problems.push_back({tk::kSubscriptOutOfRange, SlotProblem(t, position, slot, id, records)});
+    });
   }
   return on_roster;
 }
@@ -92,9 +87,11 @@ void PrintSurvey(const LeagueSurvey& survey, std::ostream& out) {
         << "free agents: " << survey.free_agents.size() << '\n';
   }
   out << "problems: " << survey.problems.size() << '\n';
-  for (const LeagueProblem& problem : survey.problems) {
-    out << problem.kind;
-    if (!problem.where.empty()) out << ": " << PrintableText(problem.where);
-    out << '\n';
-  }
+  for (const LeagueProblem& problem : survey.problems) PrintProblem(problem, out);
+}
+
+void PrintProblem(const LeagueProblem& problem, std::ostream& out) {
+  out << problem.kind;
+  if (!problem.where.empty()) out << ": " << PrintableText(problem.where);
+  out << '\n';
 }

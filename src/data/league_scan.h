@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/league_file.h"
 #include "toolkit/file_services.h"
 
 // The 1-based byte positions of every team record of the open league file,
@@ -23,3 +24,18 @@ std::string TeamRecordBeforeStartProblem(int16_t team, int32_t position);
 // records; a slot that does not is "Subscript out of range".
 bool SlotNamesRecord(int16_t record, int64_t records);
 std::string SlotProblem(int16_t team, int32_t position, int slot, int16_t id, int64_t records);
+
+// Marks on_roster[record] (records + 1 entries) for each slot of team that
+// names one of the player file's records, in slot order; a slot that names
+// none goes to bad_slot(slot, id) instead.
+template <typename BadSlot>
+void MarkRoster(const TeamRec& team, int64_t records, std::vector<uint8_t>& on_roster, BadSlot bad_slot) {
+  for (int slot = 1; slot <= kRosterSlots; ++slot) {
+    const int16_t id = team.PlayerId(slot);
+    const int16_t record = SlotRecordNumber(id);
+    if (SlotNamesRecord(record, records))
+      on_roster[static_cast<size_t>(record)] = 1;
+    else
+      bad_slot(slot, id);
+  }
+}
