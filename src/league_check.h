@@ -33,5 +33,8 @@ struct LeagueSurvey {
 // both files read only, and surveys it. The files stay open in files.
 LeagueSurvey SurveyLeague(tk::FileServices& files, const std::string& given);
 
+// One problem on a line of its own: its kind, then where it lies.
+void PrintProblem(const LeagueProblem& problem, std::ostream& out);
+
 // The summary lines, then one line per problem.
 void PrintSurvey(const LeagueSurvey& survey, std::ostream& out);

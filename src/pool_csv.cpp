@@ -14,9 +14,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // The position's name, or its code as a number when the table has none.
 std::string PositionText(int16_t code) {
-  std::string name;
-  CodeToPosName(code, name);
-  return name.empty() ? std::to_string(code) : name;
+  const std::string_view name = PositionNameOf(code);
+  return name.empty() ? std::to_string(code) : std::string(name);
 }
 
 std::string PlayerLine(int16_t record, const PlayerRec& player) {

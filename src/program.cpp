@@ -30,8 +30,7 @@ int RunList(const std::string& league, PoolKind pool, std::ostream& out, std::os
   const LeagueSurvey survey = SurveyLeague(files, league);
   if (!survey.sound()) {
     err << "quillmoor: " << PrintableText(survey.league_path) << " does not load:\n";
-    for (const LeagueProblem& problem : survey.problems)
-      err << problem.kind << (problem.where.empty() ? "" : ": ") << PrintableText(problem.where) << '\n';
+    for (const LeagueProblem& problem : survey.problems) PrintProblem(problem, err);
     return kExitProblems;
   }
   try {
