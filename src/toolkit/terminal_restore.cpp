@@ -13,6 +13,15 @@ namespace tk {
 
 namespace {
 
+// Copies bytes into a fixed buffer a signal handler can read, cut at its
+// size; returns how many were copied.
+template <size_t N>
+size_t CopyCut(std::string_view bytes, std::array<char, N>& into) {
+  const size_t length = std::min(bytes.size(), into.size());
+  std::memcpy(into.data(), bytes.data(), length);
+  return length;
+}
+
 struct EmergencyRestore {
   std::array<char, 512> bytes{};
   volatile sig_atomic_t length = 0;  // set only once the bytes are in place
@@ -66,12 +75,6 @@ void OnStopAroundCurses(int signal_number) {
   errno = saved_errno;
 }
 
-size_t CopyCut(std::string_view bytes, std::array<char, 64>& into) {
-  const size_t length = std::min(bytes.size(), into.size());
-  std::memcpy(into.data(), bytes.data(), length);
-  return length;
-}
-
 [[noreturn]] void OnTerminate() {
   RestoreTerminalNow();
   std::abort();
@@ -98,8 +101,7 @@ void ArmTerminalRestore() {
 void SetRestoreBytes(std::string_view bytes) {
   g_restore.length = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  const size_t length = std::min(bytes.size(), g_restore.bytes.size());
-  std::memcpy(g_restore.bytes.data(), bytes.data(), length);
+  const size_t length = CopyCut(bytes, g_restore.bytes);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   g_restore.length = static_cast<sig_atomic_t>(length);
 }
