@@ -21,18 +21,11 @@
 
 namespace {
 
+using testing_support::FirstLine;
 using testing_support::MouseFormat;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::TmuxSession;
-
-// The first line of a small text file; empty while it is not there yet.
-std::string FirstLine(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
 
 // Desktop cells of the editor: the "Free Agents" option, the pool list's
 // first and third lines, and the last name box's text.
@@ -178,27 +171,35 @@ INSTANTIATE_TEST_SUITE_P(Ways, PromptEndingTest,
                                            PromptEnding{"AnyKey", 0, "q", 255}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Waits until the file has a first line: a step in the pane wrote it.
+bool Written(const std::filesystem::path& file) {
+  return TmuxSession::wait_until([&] { return !FirstLine(file).empty(); });
+}
+
+// Runs the program as a job of the pane's interactive shell, after the
+// shell commands first; its process id, or 0 when it did not start.
+int StartAsJob(const TmuxSession& tmux, const std::filesystem::path& folder, const std::string& first) {
+  tmux.send_bytes(first + "; sh -c 'echo $$ > pid; exec \"$0\"' '" QUILLMOOR_BINARY "'");
+  tmux.send_keys({"Enter"});
+  if (!Written(folder / "pid")) return 0;
+  return std::stoi(FirstLine(folder / "pid"));
+}
+
 // Stopped at the prompt (SIGTSTP), the shell gets the terminal with its
 // modes as they were; continued, the prompt still takes its key. A stop
 // needs a shell with job control, so the program runs from an interactive
 // bash in the pane, and each step leaves a file behind to wait for.
 TEST_F(ErrorReportPrompt, StopAndContinueThere) {
   TmuxSession tmux(e2e::ShellIn(dir.path()));
-  const auto file = [&](const char* name) { return dir / name; };
-  const auto written = [&](const char* name) {
-    return TmuxSession::wait_until([&] { return !FirstLine(file(name)).empty(); });
-  };
-  tmux.send_bytes("stty -g > before; sh -c 'echo $$ > pid; exec \"$0\"' '" QUILLMOOR_BINARY "'");
-  tmux.send_keys({"Enter"});
-  ASSERT_TRUE(written("pid"));
+  const int program = StartAsJob(tmux, dir.path(), "stty -g > before");
+  ASSERT_GT(program, 0);
   ASSERT_TRUE(testing_support::OpenLeagueByName(tmux, "bad.lge"));
   ASSERT_TRUE(tmux.wait_for_text("Press any key to return to system"));
 
-  const int program = std::stoi(FirstLine(file("pid")));
   kill(program, SIGTSTP);
   tmux.send_bytes("stty -g > stopped");
   tmux.send_keys({"Enter"});
-  ASSERT_TRUE(written("stopped"));
+  ASSERT_TRUE(Written(dir / "stopped"));
   tmux.send_bytes("fg");
   tmux.send_keys({"Enter"});
   // bash gives the terminal back to the program and continues it.
@@ -207,13 +208,11 @@ TEST_F(ErrorReportPrompt, StopAndContinueThere) {
   ASSERT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the prompt did not take its key";
   tmux.send_bytes("stty -g > after");
   tmux.send_keys({"Enter"});
-  ASSERT_TRUE(written("after"));
-  const std::string before = FirstLine(file("before"));
-  EXPECT_EQ(FirstLine(file("stopped")), before) << "stopped in the prompt's modes";
-  EXPECT_EQ(FirstLine(file("after")), before);
+  ASSERT_TRUE(Written(dir / "after"));
+  const std::string before = FirstLine(dir / "before");
+  EXPECT_EQ(FirstLine(dir / "stopped"), before) << "stopped in the prompt's modes";
+  EXPECT_EQ(FirstLine(dir / "after"), before);
 }
-
-}  // namespace
 
 // Stopped while its window is up, the program leaves bracketed paste to the
 // shell: text pasted into a command there arrives without the paste
@@ -223,15 +222,10 @@ TEST_F(ErrorReportPrompt, StopAndContinueThere) {
 TEST(StopTest, BracketedPasteIsOffWhileStoppedAndOnAgainAfterwards) {
   TempDir dir;
   TmuxSession tmux(e2e::ShellIn(dir.path()));
-  const auto written = [&](const char* name) {
-    return TmuxSession::wait_until([&] { return std::filesystem::exists(dir / name) && !FirstLine(dir / name).empty(); });
-  };
-  tmux.send_bytes("bind 'set enable-bracketed-paste off'; sh -c 'echo $$ > pid; exec \"$0\"' '" QUILLMOOR_BINARY "'");
-  tmux.send_keys({"Enter"});
-  ASSERT_TRUE(written("pid"));
+  const int program = StartAsJob(tmux, dir.path(), "bind 'set enable-bracketed-paste off'");
+  ASSERT_GT(program, 0);
   ASSERT_TRUE(tmux.wait_for_text("Ok"));
 
-  const int program = std::stoi(FirstLine(dir / "pid"));
   kill(program, SIGTSTP);
   ASSERT_TRUE(tmux.wait_for_text("Stopped"));
   tmux.send_bytes("cat > pasted");
@@ -239,7 +233,7 @@ TEST(StopTest, BracketedPasteIsOffWhileStoppedAndOnAgainAfterwards) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   tmux.paste("x");
   tmux.send_keys({"C-d", "C-d"});
-  ASSERT_TRUE(written("pasted"));
+  ASSERT_TRUE(Written(dir / "pasted"));
   EXPECT_EQ(FirstLine(dir / "pasted"), "x") << "the paste brackets were still on";
 
   tmux.send_bytes("fg");
@@ -252,3 +246,5 @@ TEST(StopTest, BracketedPasteIsOffWhileStoppedAndOnAgainAfterwards) {
   tmux.send_keys({"Escape"});
   EXPECT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the program did not end";
 }
+
+}  // namespace

@@ -34,6 +34,13 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string FirstLine(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
 TreeSnapshot SnapshotTree(const std::filesystem::path& root) {
   TreeSnapshot snapshot;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {

@@ -24,6 +24,8 @@ class TempDir {
 
 void WriteFileBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file);
+// The first line of a small text file; empty when the file is missing.
+std::string FirstLine(const std::filesystem::path& file);
 
 // Every file below a folder with its bytes, to show that nothing changed.
 struct TreeSnapshot {

@@ -132,14 +132,6 @@ void ApplySgr(std::string_view params, CellStyle& style) {
   }
 }
 
-std::optional<std::string> ReadSmallFile(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) return std::nullopt;
-  std::string text;
-  std::getline(in, text);
-  return text;
-}
-
 }  // namespace
 
 TmuxSession::TmuxSession(const Program& program) : tmux_binary_(program.tmux) {
@@ -310,9 +302,9 @@ void TmuxSession::resize(int cols, int rows) const {
 }
 
 std::optional<int> TmuxSession::pid() const {
-  const auto text = ReadSmallFile(control_ / "pid");
-  if (!text || text->empty()) return std::nullopt;
-  return std::stoi(*text);
+  const std::string text = FirstLine(control_ / "pid");
+  if (text.empty()) return std::nullopt;
+  return std::stoi(text);
 }
 
 void TmuxSession::signal(int signal_number) const {
@@ -324,9 +316,9 @@ bool TmuxSession::running() const { return pid().has_value() && !std::filesystem
 
 std::optional<int> TmuxSession::wait_for_exit(std::chrono::milliseconds timeout) const {
   if (!wait_until([&] { return std::filesystem::exists(control_ / "status"); }, timeout)) return std::nullopt;
-  const auto text = ReadSmallFile(control_ / "status");
-  if (!text || text->empty()) return std::nullopt;
-  return std::stoi(*text);
+  const std::string text = FirstLine(control_ / "status");
+  if (text.empty()) return std::nullopt;
+  return std::stoi(text);
 }
 
 PaneState TmuxSession::pane_state() const {
@@ -338,7 +330,7 @@ PaneState TmuxSession::pane_state() const {
   state.alternate_screen = alternate != 0;
   state.mouse_tracking = mouse != 0;
   state.cursor_visible = cursor != 0;
-  state.modes_as_before = ReadSmallFile(control_ / "modes") == "same";
+  state.modes_as_before = FirstLine(control_ / "modes") == "same";
   return state;
 }
 
