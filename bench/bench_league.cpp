@@ -10,18 +10,13 @@
 #include "data/league_file.h"
 #include "data/player_file.h"
 #include "data/position_table.h"
+#include "league_parts.h"
 
 namespace bench {
 namespace {
 
 constexpr int32_t kRosterLimit = kBenchTeams * kRosterSlots;  // 4,500 slots
 constexpr int64_t kLeagueHeaderBytes = 1200;                  // league data before the first team
-constexpr int16_t kFirstPlayerId = 100;                       // names record 1
-
-constexpr std::array<std::string_view, 12> kFirstNames{"James", "Marcus", "Tyrone", "Kevin",  "Darnell", "Brian",
-                                                       "Luis",  "Andre",  "Colt",   "Jermaine", "Ty",   "Bartholomew"};
-constexpr std::array<std::string_view, 12> kLastNames{"Johnson", "Williams", "O'Brien", "Washington", "Lee",  "Young",
-                                                      "Fitzgerald", "Kowalczyk", "Brown", "Martinez", "Ng", "Abernathy-Cole"};
 
 // League filler: lower-case text, so that no team tag can appear in it.
 void FillText(std::vector<uint8_t>& bytes, size_t from, size_t count, std::mt19937& random) {
@@ -29,25 +24,11 @@ void FillText(std::vector<uint8_t>& bytes, size_t from, size_t count, std::mt199
   for (size_t i = from; i < from + count; ++i) bytes[i] = static_cast<uint8_t>(letter(random));
 }
 
-void PutInt16(std::vector<uint8_t>& bytes, size_t at, int16_t value) {
-  const auto bits = static_cast<uint16_t>(value);
-  bytes[at] = static_cast<uint8_t>(bits & 0xFF);
-  bytes[at + 1] = static_cast<uint8_t>(bits >> 8);
-}
-
 std::vector<uint8_t> LeagueBytes(int32_t rostered, std::mt19937& random) {
   std::vector<uint8_t> bytes(static_cast<size_t>(kBenchLeagueBytes), 0);
   FillText(bytes, 0, static_cast<size_t>(kBenchLeagueBytes), random);
   for (int32_t team = 0; team < kBenchTeams; ++team) {
-    const auto start = static_cast<size_t>(kLeagueHeaderBytes + int64_t{team} * kTeamRecordLength);
-    std::copy(kTeamTag.begin(), kTeamTag.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start + kTeamTagOffset));
-    for (int slot = 0; slot < kRosterSlots; ++slot) {
-      const int32_t record = (team * kRosterSlots + slot) % rostered + 1;
-      PutInt16(bytes, start + kRosterOffset + static_cast<size_t>(slot * kRosterSlotWidth),
-               static_cast<int16_t>(record - 1 + kFirstPlayerId));
-    }
-    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(start + kRosterOffset + kRosterSlots * kRosterSlotWidth),
-                kTrailingDataWidth, uint8_t{0});
+    WriteCyclingTeam(bytes, static_cast<size_t>(kLeagueHeaderBytes + int64_t{team} * kTeamRecordLength), team, rostered);
   }
   if (FindTeamRecordStarts(bytes).size() != static_cast<size_t>(kBenchTeams))
     throw std::logic_error("the benchmark league's filler holds a team tag");

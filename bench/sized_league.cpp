@@ -9,18 +9,13 @@
 #include "data/league_file.h"
 #include "data/player_file.h"
 #include "data/position_table.h"
+#include "league_parts.h"
 #include "support/temp_dir.h"
 
 namespace bench {
 namespace {
 
-constexpr int16_t kFirstPlayerId = 100;  // names record 1
-constexpr int64_t kHeaderBytes = 1200;   // league data before the first team
-
-constexpr std::array<std::string_view, 12> kFirstNames{"James", "Marcus", "Tyrone", "Kevin",  "Darnell",  "Brian",
-                                                       "Luis",  "Andre",  "Colt",   "Jermaine", "Ty", "Bartholomew"};
-constexpr std::array<std::string_view, 12> kLastNames{"Johnson", "Williams",  "O'Brien", "Washington", "Lee",  "Young",
-                                                      "Fitzgerald", "Kowalczyk", "Brown", "Martinez", "Ng", "Abernathy"};
+constexpr int64_t kHeaderBytes = 1200;  // league data before the first team
 
 int32_t Rostered(const LeagueSize& size) { return std::min(size.records, size.teams * kRosterSlots); }
 
@@ -33,17 +28,7 @@ std::vector<uint8_t> LeagueBytes(const LeagueSize& size) {
   const int64_t gap = (size.league_bytes - kHeaderBytes - team_bytes) / std::max(1, size.teams);
   const int32_t rostered = Rostered(size);
   for (int32_t team = 0; team < size.teams; ++team) {
-    const auto start = static_cast<size_t>(kHeaderBytes + team * (kTeamRecordLength + gap));
-    std::copy(kTeamTag.begin(), kTeamTag.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start + kTeamTagOffset));
-    for (int slot = 0; slot < kRosterSlots; ++slot) {
-      const int32_t record = (team * kRosterSlots + slot) % rostered + 1;
-      const auto id = static_cast<uint16_t>(record - 1 + kFirstPlayerId);
-      const size_t at = start + kRosterOffset + static_cast<size_t>(slot * kRosterSlotWidth);
-      bytes[at] = static_cast<uint8_t>(id & 0xFF);
-      bytes[at + 1] = static_cast<uint8_t>(id >> 8);
-    }
-    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(start + kRosterOffset + kRosterSlots * kRosterSlotWidth),
-                kTrailingDataWidth, uint8_t{0});
+    WriteCyclingTeam(bytes, static_cast<size_t>(kHeaderBytes + team * (kTeamRecordLength + gap)), team, rostered);
   }
   return bytes;
 }
