@@ -6,8 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <stdexcept>
 
 #include "support/temp_dir.h"
@@ -15,15 +14,6 @@
 extern char** environ;
 
 namespace testing_support {
-namespace {
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
-
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
   TempDir capture;
   const std::string out_path = (capture / "out").string();
@@ -52,8 +42,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesy
   }
   ProcessResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  result.out = ReadText(out_path);
-  result.err = ReadText(err_path);
+  const std::vector<uint8_t> out = ReadFileBytes(out_path);
+  const std::vector<uint8_t> err = ReadFileBytes(err_path);
+  result.out.assign(out.begin(), out.end());
+  result.err.assign(err.begin(), err.end());
   return result;
 }
 
