@@ -67,14 +67,6 @@ std::vector<FaultKind> Kinds() {
   return kinds;
 }
 
-std::string MessageText() {
-  const tk::Form* box = tk::Session::Current().Find("MsgBox");
-  if (!box) return {};
-  std::string text = box->control("Label1").Caption();
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
-}
-
 // ---- Save ----
 
 struct SaveRun {
@@ -108,7 +100,7 @@ SaveRun RunSave(const std::function<void(FaultyFiles&)>& arm) {
         t.alt('s');
         return;
       case 2:
-        run.message = MessageText();
+        run.message = testing_support::MessageBoxText();
         run.asked_to_overwrite = run.message.find("changed on disk") != std::string::npos;
         if (!run.message.empty()) {
           t.key(Key::Enter);
@@ -209,7 +201,7 @@ TEST(FaultLoops, SavingAgainAfterAPartlyWrittenSaveAsksOnlyAboutAnotherProgramsC
     int step = 0;
     term.on_script_end([&](tk::ScriptedTerminal& t) {
       if (tk::Session::Current().Find("MsgBox")) {
-        messages.push_back(MessageText());
+        messages.push_back(testing_support::MessageBoxText());
         t.key(messages.back().find("changed on disk") != std::string::npos ? Key::Escape : Key::Enter);
         return;
       }
@@ -287,7 +279,7 @@ LoadRun RunLoad(const std::function<void(FaultyFiles&)>& arm) {
   term.on_script_end([&](tk::ScriptedTerminal& t) {
     const tk::Session& session = tk::Session::Current();
     if (session.Find("MsgBox")) {
-      run.messages.push_back(MessageText());
+      run.messages.push_back(testing_support::MessageBoxText());
       t.key(Key::Enter);
     } else if (session.Find("Players")) {
       if (!run.reached_editor) run.fired_before_editor = os.Fired();

@@ -3,7 +3,6 @@
 // giving way in the path instead.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -52,8 +51,7 @@ TEST(MessagesFit, AMessageBoxWithAPathLongerThanTheScreenHoldsKeepsItsReason) {
   const std::string path = "/" + std::string(2000, 'p') + "/LEAGUE.PYR";
   bool reason = false, start = false, buttons = false;
   term.on_script_end([&](tk::ScriptedTerminal& t) {
-    std::string text = tk::Session::Current().Find("MsgBox")->control("Label1").Caption();
-    std::replace(text.begin(), text.end(), '\n', ' ');
+    const std::string text = testing_support::MessageBoxText();
     reason = t.shows("Save again.") && text.find("LEAGUE.PYR failed: it may be partly written. Save again.") != std::string::npos;
     start = t.shows("Writing record 7 of") && text.find("record 7 of /ppp") != std::string::npos;
     buttons = t.shows("OK");

@@ -296,15 +296,6 @@ TEST(PoolListLine, NameWithoutZeroByteShowsItsTrailingBlanks) {
 
 // ---- Save ----
 
-// The text of the message box shown, its lines joined by blanks.
-std::string MessageText() {
-  const tk::Form* box = tk::Session::Current().Find("MsgBox");
-  if (!box) return "(no message box)";
-  std::string text = box->control("Label1").Caption();
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
-}
-
 std::vector<size_t> ChangedBytes(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
   std::vector<size_t> changed;
   EXPECT_EQ(before.size(), after.size());
@@ -504,7 +495,7 @@ TEST_F(Editor, AWriteFailingHalfWayPutsTheOldBytesBackAndKeepsTheEdits) {
                    t.click(40, 2).key(Key::End).type("zzz").alt('s');
                  },
                  [&](tk::ScriptedTerminal& t) {
-                   message = MessageText();
+                   message = testing_support::MessageBoxText();
                    t.key(Key::Enter);
                  },
                  [&](tk::ScriptedTerminal&) { kept = Players().control("Text1", 0).Text(); }},
@@ -535,7 +526,7 @@ TEST_F(Editor, ARecordChangedOnDiskIsOverwrittenOnlyWhenTheUserSaysYes) {
                    t.click(40, 2).key(Key::End).type("zzz").alt('s');
                  },
                  [&](tk::ScriptedTerminal& t) {
-                   asked = MessageText().find("changed on disk by another program") != std::string::npos &&
+                   asked = testing_support::MessageBoxText().find("changed on disk by another program") != std::string::npos &&
                            t.shows("System Message");
                    t.key(Key::Escape);  // No
                  },
@@ -545,7 +536,7 @@ TEST_F(Editor, ARecordChangedOnDiskIsOverwrittenOnlyWhenTheUserSaysYes) {
                    t.alt('s');
                  },
                  [&](tk::ScriptedTerminal& t) {
-                   asked_again = MessageText().find("changed on disk by another program") != std::string::npos;
+                   asked_again = testing_support::MessageBoxText().find("changed on disk by another program") != std::string::npos;
                    t.alt('y');
                  }}),
             0);
@@ -596,7 +587,7 @@ TEST_F(Editor, ARecordNoLongerInTheFileIsNotWritten) {
                    t.click(40, 2).key(Key::End).type("zzz").alt('s');
                  },
                  [&](tk::ScriptedTerminal& t) {
-                   message = MessageText();
+                   message = testing_support::MessageBoxText();
                    t.key(Key::Enter);
                  },
                  [&](tk::ScriptedTerminal&) { kept = Players().control("Text1", 0).Text(); }}),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "toolkit/session.h"
@@ -9,6 +10,14 @@
 namespace testing_support {
 
 void DismissOpeningWindow(tk::ScriptedTerminal& term) { term.key(tk::Key::Enter); }
+
+std::string MessageBoxText() {
+  const tk::Form* box = tk::Session::Current().Find("MsgBox");
+  if (!box) return {};
+  std::string text = box->control("Label1").Caption();
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
 
 void EnterInNameBox(tk::ScriptedTerminal& term, const std::string& text) {
   term.key(tk::Key::End);

@@ -16,6 +16,10 @@ void EnterInNameBox(tk::ScriptedTerminal& term, const std::string& text);
 // the dialog starts in) and goes on to load it.
 void OpenLeague(tk::ScriptedTerminal& term, const std::string& league_name);
 
+// The text of the message box shown, its lines joined by blanks; empty when
+// no message box is shown.
+std::string MessageBoxText();
+
 // A script callback that may run limit times. Once more, the test fails and
 // the program is ended: a fault that keeps a window up then fails the test
 // instead of hanging it until the time-out.
