@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,8 +23,7 @@ constexpr int kRecord = 51;
 class DemoLeague : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string command = std::string(MAKE_DEMO_LEAGUE_BINARY) + " " + dir.path().string() + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(e2e::WriteDemoLeague(dir.path()));
     original = ReadFileBytes(dir / "DEMO.PYR");
     league = ReadFileBytes(dir / "DEMO.LGE");
   }

@@ -3,7 +3,6 @@
 // file shows why, then the file dialog in that league's folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -22,9 +21,7 @@ class NamedLeague : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directory(dir / "seasons");
-    const std::string command =
-        std::string(MAKE_DEMO_LEAGUE_BINARY) + " " + (dir / "seasons").string() + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(e2e::WriteDemoLeague(dir / "seasons"));
   }
 
   TmuxSession::Program Program(const std::string& league) const {

@@ -1,11 +1,13 @@
 #pragma once
 // What the end-to-end tests run in a private tmux pane: the built program,
-// or an interactive shell to start it from where job control is wanted.
+// or an interactive shell to start it from where job control is wanted; and
+// the demo league they run it on.
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/subprocess.h"
 #include "support/tmux_session.h"
 
 namespace e2e {
@@ -34,6 +36,12 @@ inline testing_support::TmuxSession::Program ShellIn(const std::filesystem::path
   p.command = {"/bin/bash", "--norc", "--noprofile", "-i"};
   p.folder = folder;
   return p;
+}
+
+// Writes the demo league (DEMO.LGE and DEMO.PYR) into folder; false when
+// the writer failed.
+inline bool WriteDemoLeague(const std::filesystem::path& folder) {
+  return testing_support::RunProcess({MAKE_DEMO_LEAGUE_BINARY, folder.string()}, folder).status == 0;
 }
 
 }  // namespace e2e

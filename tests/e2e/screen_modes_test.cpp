@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <utility>
@@ -45,8 +44,7 @@ void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
 class DemoEditor : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string command = std::string(MAKE_DEMO_LEAGUE_BINARY) + " " + dir.path().string() + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(e2e::WriteDemoLeague(dir.path()));
     original = ReadFileBytes(dir / "DEMO.PYR");
   }
 

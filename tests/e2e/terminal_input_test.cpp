@@ -8,7 +8,6 @@
 #include <csignal>
 #include <filesystem>
 #include <thread>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +44,7 @@ std::string Trimmed(std::string text) {
 class DemoLeagueInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string command = std::string(MAKE_DEMO_LEAGUE_BINARY) + " " + dir.path().string() + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(e2e::WriteDemoLeague(dir.path()));
     players = ReadFileBytes(dir / "DEMO.PYR");
   }
 

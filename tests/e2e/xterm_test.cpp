@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "program_in_tmux.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
@@ -86,8 +87,7 @@ class XtermTest : public ::testing::Test {
     xvfb_ = Find("Xvfb");
     xdotool_ = Find("xdotool");
     if (!xterm_ || !xvfb_ || !xdotool_) GTEST_SKIP() << "xterm, Xvfb and xdotool are needed (scripts/install-deps)";
-    const std::string command = std::string(MAKE_DEMO_LEAGUE_BINARY) + " " + dir.path().string() + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(e2e::WriteDemoLeague(dir.path()));
     original = ReadFileBytes(dir / "DEMO.PYR");
     ASSERT_TRUE(StartDisplay());
   }
