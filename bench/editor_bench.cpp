@@ -13,10 +13,10 @@
 #include <string>
 
 #include "bench_league.h"
-#include "ed_draft.h"
+#include "editor/ed_draft.h"
 #include "sized_league.h"
 #include "feed_terminal.h"
-#include "players.h"
+#include "editor/players.h"
 #include "program_steps.h"
 
 namespace {

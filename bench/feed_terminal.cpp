@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "toolkit/input_decoder.h"
+#include "toolkit/terminal/input_decoder.h"
 
 namespace bench {
 

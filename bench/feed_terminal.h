@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/terminal.h"
+#include "toolkit/terminal/terminal.h"
 
 namespace bench {
 

@@ -9,7 +9,7 @@
 #include "bench_league.h"
 #include "data/player_file.h"
 #include "read_only_file.h"
-#include "toolkit/file_services.h"
+#include "toolkit/files/file_services.h"
 
 namespace {
 

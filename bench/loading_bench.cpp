@@ -11,10 +11,10 @@
 #include <string>
 
 #include "bench_league.h"
-#include "ed_draft.h"
+#include "editor/ed_draft.h"
 #include "program.h"
 #include "program_steps.h"
-#include "toolkit/scripted_terminal.h"
+#include "toolkit/terminal/scripted_terminal.h"
 #include "toolkit/session.h"
 
 namespace {

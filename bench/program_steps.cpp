@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "players.h"
+#include "editor/players.h"
 #include "program.h"
 #include "toolkit/form.h"
 #include "toolkit/session.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "feed_terminal.h"
-#include "toolkit/terminal.h"
+#include "toolkit/terminal/terminal.h"
 
 namespace bench {
 

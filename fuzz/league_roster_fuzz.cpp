@@ -17,7 +17,7 @@
 #include "data/league_file.h"
 #include "fuzz_folder.h"
 #include "require.h"
-#include "toolkit/file_services.h"
+#include "toolkit/files/file_services.h"
 #include "toolkit/runtime_error.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-#include "number_text.h"
+#include "editor/number_text.h"
 #include "require.h"
 
 namespace {

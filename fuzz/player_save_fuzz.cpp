@@ -19,7 +19,7 @@
 #include "data/position_table.h"
 #include "fuzz_folder.h"
 #include "require.h"
-#include "toolkit/file_services.h"
+#include "toolkit/files/file_services.h"
 
 namespace {
 

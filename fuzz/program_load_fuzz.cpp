@@ -25,7 +25,7 @@
 #include "program.h"
 #include "require.h"
 #include "toolkit/form.h"
-#include "toolkit/scripted_terminal.h"
+#include "toolkit/terminal/scripted_terminal.h"
 #include "toolkit/session.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "printable_text.h"
 #include "program.h"
 #include "stdio_stream.h"
-#include "toolkit/curses_terminal.h"
+#include "toolkit/terminal/curses_terminal.h"
 #include "version.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "program.h"
 
-#include "ed_draft.h"
-#include "league_check.h"
-#include "pool_csv.h"
+#include "editor/ed_draft.h"
+#include "batch/league_check.h"
+#include "batch/pool_csv.h"
 #include "printable_text.h"
-#include "toolkit/file_services.h"
+#include "toolkit/files/file_services.h"
 #include "toolkit/session.h"
 
 int RunQuillmoor(tk::Terminal& terminal, tk::OsFiles& os, const std::string& named_league) {

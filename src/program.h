@@ -1,12 +1,14 @@
 #pragma once
+// The entry: arguments, then the editor on a terminal or a batch job, and
+// the exit statuses. Includes the editor, the batch jobs and the toolkit.
 // Runs the program: the editor on a terminal, or the batch forms that need
 // none.
 #include <ostream>
 #include <string>
 
 #include "command_line.h"
-#include "toolkit/os_files.h"
-#include "toolkit/terminal.h"
+#include "toolkit/files/os_files.h"
+#include "toolkit/terminal/terminal.h"
 
 // The whole program on a terminal; returns its exit status. named_league:
 // a league to open at once, as if confirmed in the file dialog.

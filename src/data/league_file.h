@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/file_services.h"
+#include "toolkit/files/file_services.h"
 
 // The league file's number in the file services.
 inline constexpr int16_t kLeagueFile = 1;

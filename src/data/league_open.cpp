@@ -7,8 +7,8 @@
 
 #include "data/league_file.h"
 #include "data/player_file.h"
-#include "toolkit/dos_pattern.h"
-#include "toolkit/paths.h"
+#include "toolkit/files/dos_pattern.h"
+#include "toolkit/files/paths.h"
 
 namespace {
 

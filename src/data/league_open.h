@@ -5,8 +5,8 @@
 // with the same words.
 #include <string>
 
-#include "toolkit/file_services.h"
-#include "toolkit/os_files.h"
+#include "toolkit/files/file_services.h"
+#include "toolkit/files/os_files.h"
 
 enum class PlayerFileAccess { ReadWrite, ReadOnly };
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/league_file.h"
-#include "toolkit/file_services.h"
+#include "toolkit/files/file_services.h"
 
 // The 1-based byte positions of every team record of the open league file,
 // in file order. The file is read a piece at a time, so that a large league

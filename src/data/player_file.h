@@ -1,4 +1,6 @@
 #pragma once
+// data: the host game's file formats. Includes only the toolkit's file
+// services; knows no window.
 // The player file: a plain sequence of 51-byte player records, record 1
 // first, no header. One shared buffer holds the record last read.
 #include <array>
@@ -7,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/file_services.h"
+#include "toolkit/files/file_services.h"
 
 // The player file's number in the file services.
 inline constexpr int16_t kPlayerFile = 2;

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/dos_pattern.h"
-#include "toolkit/file_services.h"
+#include "toolkit/files/dos_pattern.h"
+#include "toolkit/files/file_services.h"
 #include "toolkit/fit_text.h"
-#include "toolkit/paths.h"
+#include "toolkit/files/paths.h"
 #include "toolkit/session.h"
 
 namespace tk {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "toolkit/dos_pattern.h"
+#include "toolkit/files/dos_pattern.h"
 #include "toolkit/session.h"
 
 namespace tk {

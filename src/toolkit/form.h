@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "toolkit/control.h"
-#include "toolkit/control_kit.h"
-#include "toolkit/controls.h"
+#include "toolkit/controls/control.h"
+#include "toolkit/controls/control_kit.h"
+#include "toolkit/controls/controls.h"
 
 namespace tk {
 

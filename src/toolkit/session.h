@@ -1,4 +1,7 @@
 #pragma once
+// toolkit: a character-mode forms runtime (forms, session, dialogs, error
+// report) over its terminal, controls and files folders. Knows no league
+// and no file format; includes no curses.
 // The running program's windows: the stack of shown forms, modal and
 // modeless display, unloading, the event loop, repaint, and the end of the
 // program by unwinding to the entry.
@@ -10,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/file_services.h"
+#include "toolkit/files/file_services.h"
 #include "toolkit/form.h"
 #include "toolkit/runtime_error.h"
 #include "toolkit/screen.h"
-#include "toolkit/terminal.h"
+#include "toolkit/terminal/terminal.h"
 
 namespace tk {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "players.h"
+#include "editor/players.h"
 #include "players_fixture.h"
 #include "support/program_script.h"
 #include "support/scripted_run.h"

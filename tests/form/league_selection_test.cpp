@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "ed_draft.h"
+#include "editor/ed_draft.h"
 #include "support/faulty_files.h"
 #include "support/program_script.h"
 #include "support/scripted_run.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ed_draft.h"
-#include "plswait.h"
+#include "editor/ed_draft.h"
+#include "editor/plswait.h"
 #include "support/faulty_files.h"
 #include "support/league_fixture.h"
 #include "support/program_script.h"

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "ed_draft.h"
-#include "plswait.h"
+#include "editor/ed_draft.h"
+#include "editor/plswait.h"
 #include "support/league_fixture.h"
 #include "support/program_script.h"
 #include "support/scripted_run.h"

@@ -10,8 +10,8 @@
 #include "program.h"
 #include "support/league_fixture.h"
 #include "support/temp_dir.h"
-#include "toolkit/dos_pattern.h"
-#include "toolkit/scripted_terminal.h"
+#include "toolkit/files/dos_pattern.h"
+#include "toolkit/terminal/scripted_terminal.h"
 #include "toolkit/session.h"
 
 namespace {

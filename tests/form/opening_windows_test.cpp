@@ -2,8 +2,8 @@
 // label, button and gauge positions and colours, and how they behave.
 #include <gtest/gtest.h>
 
-#include "beg.h"
-#include "plswait.h"
+#include "editor/beg.h"
+#include "editor/plswait.h"
 #include "support/scripted_run.h"
 #include "toolkit/session.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "players.h"
+#include "editor/players.h"
 #include "players_fixture.h"
 #include "support/faulty_files.h"
 #include "support/program_script.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/os_files.h"
+#include "toolkit/files/os_files.h"
 
 namespace testing_support {
 

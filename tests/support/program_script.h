@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "toolkit/scripted_terminal.h"
+#include "toolkit/terminal/scripted_terminal.h"
 
 namespace testing_support {
 

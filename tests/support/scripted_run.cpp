@@ -1,7 +1,7 @@
 #include "support/scripted_run.h"
 
 #include "program.h"
-#include "toolkit/file_services.h"
+#include "toolkit/files/file_services.h"
 #include "toolkit/session.h"
 
 namespace testing_support {

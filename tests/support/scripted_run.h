@@ -3,8 +3,8 @@
 // terminal, and tells how it ended.
 #include <functional>
 
-#include "toolkit/os_files.h"
-#include "toolkit/scripted_terminal.h"
+#include "toolkit/files/os_files.h"
+#include "toolkit/terminal/scripted_terminal.h"
 
 namespace testing_support {
 

@@ -2,7 +2,7 @@
 // characters, '?' any one, letters without regard to case.
 #include <gtest/gtest.h>
 
-#include "toolkit/dos_pattern.h"
+#include "toolkit/files/dos_pattern.h"
 
 namespace {
 

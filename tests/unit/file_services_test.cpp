@@ -1,7 +1,7 @@
 // Numbered files: reads with zero fill and the end flag, record addressing,
 // opens that never create and fall back to reading only, in-place writes
 // that never grow a file and report every failure.
-#include "toolkit/file_services.h"
+#include "toolkit/files/file_services.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/frame_presenter.h"
+#include "toolkit/terminal/frame_presenter.h"
 
 namespace {
 

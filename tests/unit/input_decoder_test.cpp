@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/bell_pacer.h"
-#include "toolkit/input_decoder.h"
+#include "toolkit/terminal/bell_pacer.h"
+#include "toolkit/terminal/input_decoder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Number text as the editor's boxes use it.
-#include "number_text.h"
+#include "editor/number_text.h"
 
 #include <gtest/gtest.h>
 

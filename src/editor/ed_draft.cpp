@@ -1,0 +1,167 @@
+#include "editor/ed_draft.h"
+
+#include <algorithm>
+
+#include "editor/beg.h"
+#include "data/league_file.h"
+#include "data/league_open.h"
+#include "data/league_scan.h"
+#include "data/player_file.h"
+#include "editor/players.h"
+#include "editor/plswait.h"
+#include "toolkit/file_open.h"
+#include "toolkit/files/paths.h"
+#include "toolkit/session.h"
+
+std::vector<int16_t> RookieRecs;
+std::vector<int16_t> FreeAgentRecs;
+int16_t RookieCount = 0;
+int16_t FreeAgentCount = 0;
+int16_t TeamCount = 0;
+std::vector<int32_t> TeamOffset;
+
+namespace {
+
+// The dialog's folder, kept from one attempt to the next.
+std::string SelectionDirectory;
+
+tk::FileServices& Files() { return tk::Session::Current().files(); }
+tk::MhGauge& Gauge() { return Plswait().get<tk::MhGauge>("GAGE"); }
+
+// Every pass sets the title, then the gauge's Max and Min. A pass over
+// nothing still gets the range 1..1, which the gauge accepts.
+void StartPass(const char* caption, int64_t max) {
+  Plswait().SetCaption(caption);
+  Gauge().SetMax(static_cast<int16_t>(std::clamp<int64_t>(max, 1, INT16_MAX)));
+  Gauge().SetMin(1);
+}
+
+// How often a pass over n items moves the gauge: every tenth, or every
+// item when there are fewer than ten.
+int64_t ProgressStep(int64_t n) { return std::max<int64_t>(1, n / 10); }
+
+int64_t WholePlayerRecords() { return Files().length(kPlayerFile) / kPlayerRecordLength; }
+
+// A league named on the command line, taken as if confirmed in the dialog;
+// after a refusal the dialog starts in its folder.
+bool OpenNamedLeague(const std::string& given, std::string& name) {
+  name = ResolveLeagueName(Files().os(), given);
+  SelectionDirectory = name.substr(0, std::max<size_t>(1, name.rfind('/')));
+  if (!IsLeagueFileName(name)) {
+    tk::Session::Current().MsgBox("Invalid League File");
+    return false;
+  }
+  return OpenLeagueFiles(name);
+}
+
+}  // namespace
+
+int16_t Main(const std::string& named_league) {
+  RookieCount = 0;
+  FreeAgentCount = 0;
+  SelectionDirectory.clear();
+  ResetPlayersModule();
+
+  tk::Session& session = tk::Session::Current();
+  std::string name;
+  int16_t cancel = 0;
+  bool opened = false;
+  if (named_league.empty())
+    session.Show(Beg(), true);
+  else
+    opened = OpenNamedLeague(named_league, name);
+  while (!opened) {
+    SelectLeagueFile(name, cancel);
+    if (cancel != 0) return cancel;
+    opened = OpenLeagueFiles(name);
+  }
+  LoadTeams();
+  RookieCount = FindRookies();
+  FreeAgentCount = FindFreeAgents();
+  // The passes' read-ahead is of no use to the editor, which reads single
+  // records afresh: its memory goes before the pool list takes its own.
+  Files().drop_read_ahead();
+  session.Show(Players(), true);
+  return cancel;
+}
+
+void SelectLeagueFile(std::string& name, int16_t& cancel) {
+  Files().close({kLeagueFile, kPlayerFile});
+  int16_t valid = 0;
+  while (valid == 0) {
+    const std::string pattern = "*.LGE";
+    const std::string title = "Quillmoor v1.1 - Select League File";
+    const int16_t fore = 0;
+    const int16_t back = 7;
+    const int16_t flags = 0;
+    tk::FileOpen(name, SelectionDirectory, pattern, title, fore, back, flags, cancel);
+    if (cancel != 0) return;
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".LGE") == 0)
+      valid = -1;
+    else
+      tk::Session::Current().MsgBox("Invalid League File");
+    name = tk::JoinPath(SelectionDirectory, name);
+  }
+  cancel = 0;
+}
+
+bool OpenLeagueFiles(const std::string& name) {
+  const std::string refusal = OpenLeague(Files(), name, PlayerFileAccess::ReadWrite);
+  if (refusal.empty()) return true;
+  tk::Session::Current().MsgBox(refusal);
+  return false;
+}
+
+void LoadTeams() {
+  TeamCount = 0;
+  TeamOffset.clear();
+  tk::Session::Current().Show(Plswait(), false);
+  const int64_t length = Files().length(kLeagueFile);
+  // The gauge counts hundreds of bytes; a league too long for a 16-bit
+  // gauge counts in larger units.
+  const int64_t unit = std::max<int64_t>(100, (length + INT16_MAX - 1) / INT16_MAX);
+  StartPass("Loading Teams", length / unit);
+  for (int64_t i = unit; i <= length; i += unit) Gauge().SetValue(static_cast<int16_t>(i / unit));
+  TeamOffset = FindTeamRecords(Files());
+  TeamCount = static_cast<int16_t>(TeamOffset.size());
+}
+
+int16_t FindRookies() {
+  RookieRecs.clear();
+  const int64_t n = WholePlayerRecords();
+  StartPass("Looking For Rookies", n);
+  const int64_t step = ProgressStep(n);
+  for (int64_t b = 1; b <= n; ++b) {
+    if (b % step == 0) Gauge().SetValue(static_cast<int16_t>(b));
+    ReadPlayer(Files(), static_cast<int16_t>(b));
+    if (Player.Years() == 0) RookieRecs.push_back(static_cast<int16_t>(b));
+  }
+  return static_cast<int16_t>(RookieRecs.size());
+}
+
+int16_t FindFreeAgents() {
+  FreeAgentRecs.clear();
+  const int64_t m = WholePlayerRecords();
+  std::vector<uint8_t> on_roster(static_cast<size_t>(m) + 1, 0);
+  StartPass("Processing Rosters", TeamCount);
+  for (int16_t t = 1; t <= TeamCount; ++t) {
+    Gauge().SetValue(t);
+    const int32_t position = TeamOffset[static_cast<size_t>(t - 1)];
+    if (TeamRecordBeforeStart(position)) throw tk::RuntimeError(tk::kBadRecordNumber, TeamRecordBeforeStartProblem(t, position));
+    ReadTeam(Files(), position);
+    MarkRoster(Team, m, on_roster, [&](int slot, int16_t id) {
+      throw tk::RuntimeError(tk::kSubscriptOutOfRange, SlotProblem(t, position, slot, id, m));
+    });
+  }
+  StartPass("Looking For Free Agents", m);
+  const int64_t step = ProgressStep(m);
+  for (int64_t i = 1; i <= m; ++i) {
+    if (i % step == 0) Gauge().SetValue(static_cast<int16_t>(i));
+    if (on_roster[static_cast<size_t>(i)]) continue;
+    ReadPlayer(Files(), static_cast<int16_t>(i));
+    if (Player.Years() != 0) FreeAgentRecs.push_back(static_cast<int16_t>(i));
+  }
+  const auto count = static_cast<int16_t>(FreeAgentRecs.size());
+  tk::Session::Current().Unload(Plswait());
+  return count;
+}

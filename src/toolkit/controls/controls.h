@@ -1,0 +1,13 @@
+#pragma once
+// toolkit/controls: the control base and one file per control. Includes the
+// toolkit's screen and terminal keys, never curses, a form or a file.
+// The standard controls: label, text box, combo box, list box, option button
+// and command button.
+#include "toolkit/controls/combo_box.h"
+#include "toolkit/controls/command_button.h"
+#include "toolkit/controls/edit_line.h"
+#include "toolkit/controls/item_list.h"
+#include "toolkit/controls/label.h"
+#include "toolkit/controls/list_box.h"
+#include "toolkit/controls/option_button.h"
+#include "toolkit/controls/text_box.h"

@@ -1,0 +1,83 @@
+#include "toolkit/controls/item_list.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "toolkit/session.h"
+
+namespace tk {
+
+std::string_view ItemList::at(int16_t position) const {
+  if (position < 0 || position >= count()) throw RuntimeError(kInvalidPropertyArrayIndex);
+  return line(static_cast<size_t>(position));
+}
+
+void ItemList::add(std::string_view item) {
+  if (count() == kMaxItems) throw RuntimeError(kOutOfMemory);
+  text_.append(item);
+  ends_.push_back(static_cast<uint32_t>(text_.size()));
+}
+
+void ItemList::reserve(int16_t lines, size_t bytes) {
+  ends_.reserve(static_cast<size_t>(std::max<int16_t>(lines, 0)));
+  text_.reserve(bytes);
+}
+
+void ItemList::remove(int16_t position) {
+  const size_t length = at(position).size();
+  const auto p = static_cast<size_t>(position);
+  text_.erase(start_of(p), length);
+  ends_.erase(ends_.begin() + position);
+  for (size_t i = p; i < ends_.size(); ++i) ends_[i] -= static_cast<uint32_t>(length);
+  if (index_ == position) index_ = -1;
+  else if (index_ > position) --index_;
+  top_ = std::clamp(top_, 0, std::max(0, count() - 1));
+}
+
+void ItemList::clear() {
+  text_.clear();
+  ends_.clear();
+  index_ = -1;
+  top_ = 0;
+}
+
+void ItemList::set_index(int16_t index, int rows) {
+  index_ = index;
+  if (index < 0 || rows <= 0) return;
+  if (index < top_) top_ = index;
+  if (index >= top_ + rows) top_ = index - rows + 1;
+}
+
+void ItemList::scroll(int delta, int rows) {
+  top_ = std::clamp(top_ + delta, 0, std::max(0, count() - rows));
+}
+
+std::optional<int16_t> ItemList::index_for_key(Key key, int rows) const {
+  if (ends_.empty()) return std::nullopt;
+  const int last = count() - 1;
+  const int page = std::max(1, rows - 1);
+  int target;
+  switch (key) {
+    case Key::Up: target = index_ < 0 ? 0 : index_ - 1; break;
+    case Key::Down: target = index_ + 1; break;
+    case Key::PageUp: target = index_ - page; break;
+    case Key::PageDown: target = index_ < 0 ? page : index_ + page; break;
+    case Key::Home: target = 0; break;
+    case Key::End: target = last; break;
+    default: return std::nullopt;
+  }
+  return static_cast<int16_t>(std::clamp(target, 0, last));
+}
+
+int16_t ItemList::index_for_letter(uint8_t letter) const {
+  const int n = count();
+  const auto wanted = std::toupper(letter);
+  for (int step = 1; step <= n; ++step) {
+    const int i = ((index_ < 0 ? -1 : index_) + step) % n;
+    const std::string_view item = at(static_cast<int16_t>(i));
+    if (!item.empty() && std::toupper(static_cast<unsigned char>(item[0])) == wanted) return static_cast<int16_t>(i);
+  }
+  return index_;
+}
+
+}  // namespace tk

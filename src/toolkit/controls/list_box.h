@@ -1,0 +1,42 @@
+#pragma once
+// A framed list of lines with a scroll bar.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "toolkit/controls/control.h"
+#include "toolkit/controls/item_list.h"
+
+namespace tk {
+
+class ListBox final : public Control {
+ public:
+  ListBox(Form& form, const ControlRow& layout);
+  int16_t ListCount() const { return list_.count(); }
+  int16_t ListIndex() const { return list_.index(); }
+  // Selects an entry (-1: none) and raises Click when it changed; any other
+  // value is the error "Invalid property array index".
+  void SetListIndex(int16_t index);
+  std::string List(int16_t index) const;
+  void AddItem(std::string_view item);
+  void RemoveItem(int16_t index);
+  // Removes every entry at once; what removing them one by one from the top
+  // would leave (no selection, no Click).
+  void Clear();
+  // Room for lines entries of bytes in all, before a long fill.
+  void Reserve(int16_t lines, size_t bytes) { list_.reserve(lines, bytes); }
+  std::string Text() const override;
+
+  bool can_focus() const override { return true; }
+  void paint(Screen& screen, int col, int row, bool focused) const override;
+  bool key(const InputEvent& event) override;
+  void mouse(const MouseAt& at) override;
+  int rows() const { return bounds().height - 2; }
+
+ private:
+  ItemList list_;
+  int16_t last_click_line_ = -1;
+  int64_t last_click_ms_ = 0;
+};
+
+}  // namespace tk

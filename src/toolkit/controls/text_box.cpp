@@ -1,0 +1,33 @@
+#include "toolkit/controls/text_box.h"
+
+#include "toolkit/controls/control_style.h"
+
+namespace tk {
+
+TextBox::TextBox(Form& form, const ControlRow& layout) : Control(form, layout) {
+  edit_.set_text(Caption());
+}
+
+void TextBox::paint(Screen& screen, int col, int row, bool focused) const {
+  const Rect& b = bounds();
+  const Rect area{col, row, b.width, b.height};
+  screen.fill(area, ' ', ForeFor(*this), BackColor());
+  if (framed()) {
+    screen.frame(area, FrameStyle::Single, ForeFor(*this), BackColor());
+    edit_.paint(screen, col + 1, row + b.height / 2, b.width - 2, ForeFor(*this), BackColor(), focused);
+  } else {
+    edit_.paint(screen, col, row, b.width, ForeFor(*this), BackColor(), focused);
+  }
+  if (focused) screen.add_attr(area, kAttrFocus);
+  FlagIfDisabled(screen, *this, area);
+}
+
+bool TextBox::key(const InputEvent& event) { return IsMoveKey(event) && edit_.key(event.key); }
+
+void TextBox::type(uint8_t byte) { edit_.type(byte); }
+
+void TextBox::mouse(const MouseAt& at) {
+  if (at.action == MouseAction::Press) edit_.click_at(at.col - (framed() ? 1 : 0));
+}
+
+}  // namespace tk

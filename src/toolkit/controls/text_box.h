@@ -1,0 +1,29 @@
+#pragma once
+// A text box: one edit line, optionally framed.
+#include <string>
+
+#include "toolkit/controls/control.h"
+#include "toolkit/controls/edit_line.h"
+
+namespace tk {
+
+class TextBox final : public Control {
+ public:
+  TextBox(Form& form, const ControlRow& layout);
+  std::string Text() const override { return edit_.text(); }
+  void SetText(std::string text) override { edit_.set_text(std::move(text)); }
+  void SelectAll() { edit_.select_all(); }
+  bool can_focus() const override { return true; }
+  bool takes_text() const override { return true; }
+  void paint(Screen& screen, int col, int row, bool focused) const override;
+  bool key(const InputEvent& event) override;
+  void type(uint8_t byte) override;
+  void mouse(const MouseAt& at) override;
+  void focus_left() override { edit_.scroll_to_start(); }
+
+ private:
+  bool framed() const { return bounds().height >= 3; }
+  EditLine edit_;
+};
+
+}  // namespace tk

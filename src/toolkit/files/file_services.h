@@ -1,0 +1,110 @@
+#pragma once
+// toolkit/files: numbered files, paths and DOS patterns over the operating
+// system's seam (os_files). Includes nothing of the terminal or the controls.
+// Numbered files in the manner of the old runtime: binary access by 1-based
+// byte position, record access by 1-based record number, an end flag per
+// file. A missing file is never created, and a file is never grown.
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "toolkit/files/os_files.h"
+
+namespace tk {
+
+enum class FileAccess : uint8_t { Binary, Random };
+
+enum class OpenFailure : uint8_t { None, NotFound, PermissionDenied, NotRegular, Other };
+
+struct OpenResult {
+  OpenFailure failure = OpenFailure::None;
+  bool read_only = false;    // opened, but only for reading
+  std::string path;          // the name that was opened (after resolving case)
+  std::string message;       // for the user, names the file: empty on success
+  bool ok() const { return failure == OpenFailure::None; }
+};
+
+struct WriteResult {
+  bool ok = true;
+  // A failed write whose old bytes could not be put back: the record on disk
+  // may be part old, part new.
+  bool partly_written = false;
+  std::string message;  // for the user, names the file and the record
+};
+
+struct RecordRead {
+  bool ok = true;         // false: the read failed (message says why)
+  bool whole = true;      // the record lies wholly inside the file
+  std::string message;    // for the user, names the file and the record
+};
+
+// Finds an existing file whose name equals path's last component without
+// regard to case, in path's directory, when path itself does not exist; in
+// a folder that cannot be listed, the name in capitals or in small letters.
+// Returns path unchanged when it exists or nothing matches.
+std::string ResolveCaseInsensitive(OsFiles& os, const std::string& path);
+
+class FileServices {
+ public:
+  explicit FileServices(OsFiles& os = SystemFiles());
+  ~FileServices();
+  FileServices(const FileServices&) = delete;
+  FileServices& operator=(const FileServices&) = delete;
+
+  // Opens an existing regular file as number. read_only_wanted: never ask for
+  // write access. Otherwise reading and writing is asked for, and reading only
+  // where writing is refused. A number already open is closed first.
+  OpenResult open(int16_t number, const std::string& path, FileAccess access, int record_length,
+                  bool read_only_wanted);
+
+  bool is_open(int16_t number) const;
+  bool read_only(int16_t number) const;
+  // True when two open numbers hold one file (a link, or the same name).
+  bool same_file(int16_t a, int16_t b) const;
+  const std::string& path(int16_t number) const;
+  int64_t length(int16_t number);  // current length in bytes
+  bool eof(int16_t number) const;
+
+  // Binary read of buffer.size() bytes from 1-based byte position. Missing
+  // bytes past the end read as 0 and set the end flag; a complete read clears
+  // it. Position below 1: RuntimeError "Bad record number".
+  void get_bytes(int16_t number, int64_t position, std::span<uint8_t> buffer);
+  // Record read of record_length bytes of 1-based record.
+  void get_record(int16_t number, int64_t record, std::span<uint8_t> buffer);
+  // Reads a record from the disk itself, past any read-ahead, so that a
+  // change another program made just now is seen. Missing bytes past the end
+  // read as 0. A failed read comes back as a value.
+  RecordRead read_record_afresh(int16_t number, int64_t record, std::span<uint8_t> buffer);
+  // Writes one whole record in place with one positioned write, checks that
+  // every byte was written and flushes it to disk. Refuses (as a value) a
+  // read-only file and any record that does not already lie wholly inside the
+  // file; a record below 1 is the RuntimeError "Bad record number". previous
+  // holds the bytes the record has on disk (as just read): when the write
+  // fails after some bytes reached the file, those are written back and
+  // flushed, so the record is left old or new, or reported as partly written.
+  WriteResult put_record(int16_t number, int64_t record, std::span<const uint8_t> bytes,
+                         std::span<const uint8_t> previous);
+
+  // Closes the given numbers; numbers that are not open are passed over.
+  void close(std::initializer_list<int16_t> numbers);
+  void close_all();
+  // Drops read-ahead data so that the next read sees the file as it is.
+  void drop_read_ahead();
+
+  // The system calls behind these files (the file-open dialog lists folders
+  // through them).
+  OsFiles& os() const { return os_; }
+
+ private:
+  struct OpenFile;
+  OpenFile& file(int16_t number);
+  const OpenFile& file(int16_t number) const;
+  OsFiles& os_;
+  std::map<int16_t, std::unique_ptr<OpenFile>> files_;
+};
+
+}  // namespace tk

@@ -1,0 +1,155 @@
+#include "toolkit/files/os_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace tk {
+namespace {
+
+off_t At(int64_t offset, size_t done) { return static_cast<off_t>(offset) + static_cast<off_t>(done); }
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+FileStat StatOf(const struct stat& st) {
+  FileStat out;
+  out.regular = S_ISREG(st.st_mode);
+  out.directory = S_ISDIR(st.st_mode);
+  out.size = static_cast<int64_t>(st.st_size);
+  out.device = static_cast<uint64_t>(st.st_dev);
+  out.inode = static_cast<uint64_t>(st.st_ino);
+  return out;
+}
+
+class PosixFiles final : public OsFiles {
+ public:
+  int open(const std::string& path, int flags) override {
+    for (;;) {
+      const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+      if (fd >= 0) return fd;
+      if (errno != EINTR) return -errno;
+    }
+  }
+
+  // Reads until the buffer is full or the file ends.
+  ssize_t pread(int fd, std::span<uint8_t> buffer, int64_t offset) override {
+    size_t done = 0;
+    while (done < buffer.size()) {
+      const ssize_t n = ::pread(fd, buffer.data() + done, buffer.size() - done, At(offset, done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return -errno;
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+  }
+
+  // Writes until every byte is written, an error occurs or the system
+  // accepts nothing more. An error after some bytes were written returns
+  // their count, as a short write does, so the caller knows what reached
+  // the file; asking again for the rest brings the error.
+  ssize_t pwrite(int fd, std::span<const uint8_t> bytes, int64_t offset) override {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, At(offset, done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : -errno;
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+  }
+
+  int fdatasync(int fd) override {
+    for (;;) {
+      if (::fdatasync(fd) == 0) return 0;
+      if (errno != EINTR) return -errno;
+    }
+  }
+
+  int fstat(int fd, FileStat& out) override {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return -errno;
+    out = StatOf(st);
+    return 0;
+  }
+
+  int stat(const std::string& path, FileStat& out) override {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -errno;
+    out = StatOf(st);
+    return 0;
+  }
+
+  // Not retried on EINTR: on Linux the descriptor is gone either way.
+  int close(int fd) override { return ::close(fd) == 0 ? 0 : -errno; }
+
+  int clear_nonblocking(int fd) override {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) return -errno;
+    if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return -errno;
+    return 0;
+  }
+
+  int list_directory(const std::string& path, std::vector<std::string>& names) override {
+    names.clear();
+    return ReadDirectory(path, [&](const dirent& entry) { names.emplace_back(entry.d_name); });
+  }
+
+  int list_directory_entries(const std::string& path, std::vector<DirectoryEntry>& entries) override {
+    entries.clear();
+    return ReadDirectory(path, [&](const dirent& entry) { entries.push_back({entry.d_name, KindOf(entry)}); });
+  }
+
+ private:
+  // Calls take for every entry but "." and ".."; 0 or -errno.
+  template <typename Take>
+  static int ReadDirectory(const std::string& path, Take take) {
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+    if (!dir) return -errno;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir.get());
+      if (entry == nullptr) return errno == 0 ? 0 : -errno;
+      if (!IsDotEntry(entry->d_name)) take(*entry);
+    }
+  }
+
+  static bool IsDotEntry(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+  }
+
+  static EntryKind KindOf(const dirent& entry) {
+    switch (entry.d_type) {
+      case DT_REG: return EntryKind::File;
+      case DT_DIR: return EntryKind::Directory;
+      case DT_UNKNOWN:
+      case DT_LNK: return EntryKind::Unknown;
+      default: return EntryKind::Other;
+    }
+  }
+};
+
+}  // namespace
+
+int OsFiles::list_directory_entries(const std::string& path, std::vector<DirectoryEntry>& entries) {
+  std::vector<std::string> names;
+  if (const int error = list_directory(path, names); error != 0) return error;
+  entries.clear();
+  entries.reserve(names.size());
+  for (auto& name : names) entries.push_back({std::move(name), EntryKind::Unknown});
+  return 0;
+}
+
+OsFiles& SystemFiles() {
+  static PosixFiles files;
+  return files;
+}
+
+}  // namespace tk

@@ -1,0 +1,126 @@
+// Input: the terminal reads standard input itself (poll and read) and
+// decodes the bytes with InputDecoder; curses is used for output only.
+// Curses decodes one key per call and loses mouse reports that arrive
+// together, so it never reads.
+#define NCURSES_WIDECHAR 1
+
+#include <curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <optional>
+
+#include "toolkit/terminal/curses_state.h"
+
+namespace tk {
+
+namespace {
+
+constexpr size_t kReadSize = 4096;
+
+}  // namespace
+
+InputEvent EventOfType(InputEvent::Type type) {
+  InputEvent e;
+  e.type = type;
+  e.time_ms = SteadyClockMs();
+  return e;
+}
+
+void CursesTerminal::State::set_up_keys() {
+  std::vector<KeySequence> sequences;
+  for (const auto& [name, press] : TerminfoKeys()) {
+    const char* bytes = tigetstr(name.c_str());
+    if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) continue;
+    sequences.push_back(KeySequence{bytes, press});
+  }
+  decoder = InputDecoder(sequences);
+}
+
+bool CursesTerminal::State::read_input(int wait_ms) {
+  std::array<pollfd, 2> watched{pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{resize_watch->fd(), POLLIN, 0}};
+  const int ready = ::poll(watched.data(), watched[1].fd >= 0 ? 2 : 1, wait_ms);
+  if (ready < 0) return true;  // a signal: look again
+  if (ready == 0) return false;
+  if (watched[1].revents & POLLIN) apply_resize();
+  if (watched[0].revents & POLLIN) {
+    std::array<char, kReadSize> bytes{};
+    const ssize_t n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
+    if (n > 0) {
+      last_byte_ms = SteadyClockMs();
+      decoder.feed(std::string_view(bytes.data(), static_cast<size_t>(n)), last_byte_ms);
+      return true;
+    }
+    // End of file, or an error other than an interruption: no more input.
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) close_input();
+    return true;
+  }
+  if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) close_input();
+  return true;
+}
+
+// What was decoded before the end still counts.
+void CursesTerminal::State::close_input() {
+  input_closed = true;
+  decoder.flush(SteadyClockMs());
+}
+
+void CursesTerminal::State::apply_resize() {
+  if (!resize_watch->take()) return;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resizeterm(size.ws_row, size.ws_col);
+  draw();
+  pending_resize = true;
+}
+
+std::optional<InputEvent> CursesTerminal::State::deliver(InputEvent event) const {
+  // While the terminal is too small the user cannot see the windows, so
+  // only a resize or an interrupt gets through.
+  if (too_small() && event.type != InputEvent::Type::Resize && event.type != InputEvent::Type::Interrupt)
+    return std::nullopt;
+  if (event.type == InputEvent::Type::Mouse) {
+    event.col -= origin_col;
+    event.row -= origin_row;
+  }
+  return event;
+}
+
+InputEvent CursesTerminal::State::wait_for_event(int timeout_ms) {
+  const int64_t deadline = timeout_ms < 0 ? -1 : SteadyClockMs() + timeout_ms;
+  for (;;) {
+    while (decoder.has_event())
+      if (auto event = deliver(decoder.take())) return *event;
+    if (pending_resize) {
+      pending_resize = false;
+      return EventOfType(InputEvent::Type::Resize);
+    }
+    if (input_closed) return EventOfType(InputEvent::Type::Interrupt);
+
+    const int64_t now = SteadyClockMs();
+    int64_t wait = deadline < 0 ? -1 : std::max<int64_t>(0, deadline - now);
+    const bool holding = decoder.holding();
+    if (holding) {
+      const int64_t until_flush = std::max<int64_t>(0, last_byte_ms + escape_delay_ms - now);
+      if (wait < 0 || until_flush < wait) wait = until_flush;
+    }
+    if (read_input(static_cast<int>(wait))) continue;
+    if (holding && SteadyClockMs() >= last_byte_ms + escape_delay_ms) {
+      decoder.flush(SteadyClockMs());
+      continue;
+    }
+    if (deadline >= 0 && SteadyClockMs() >= deadline && !decoder.has_event() && !pending_resize)
+      return EventOfType(InputEvent::Type::Timeout);
+  }
+}
+
+InputEvent CursesTerminal::next_event(int timeout_ms) {
+  state_->present_pending();
+  return state_->wait_for_event(timeout_ms);
+}
+
+}  // namespace tk

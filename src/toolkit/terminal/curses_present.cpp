@@ -1,0 +1,147 @@
+// Presenting the desktop: the DOS palette on the terminal's colours, or the
+// cells' state flags as attributes without colours, and CP437 glyphs, with
+// ASCII stand-ins where the locale has no UTF-8. What to draw, and when, the
+// frame presenter decides.
+#define NCURSES_WIDECHAR 1
+
+#include <curses.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "toolkit/codepage437.h"
+#include "toolkit/terminal/curses_state.h"
+
+namespace tk {
+
+namespace {
+
+// DOS palette order (black blue green cyan red magenta brown grey) to the
+// curses order (black red green yellow blue magenta cyan white).
+constexpr std::array<int, 8> kCursesColour{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                           COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// With 8 colours a bright background falls back to its dark partner, but
+// for light blue and light red, which the layouts put next to blue and red:
+// they become cyan and magenta, so the two stay apart.
+int EightColourBackground(int back) {
+  switch (back) {
+    case 9: return COLOR_CYAN;
+    case 12: return COLOR_MAGENTA;
+    default: return kCursesColour[static_cast<size_t>(back & 7)];
+  }
+}
+
+// Without colours the states that colours show become attributes.
+attr_t MonochromeAttributes(uint8_t flags) {
+  attr_t attrs = A_NORMAL;
+  if (flags & kAttrFocus) attrs |= A_REVERSE;
+  if (flags & (kAttrAccessKey | kAttrSelected | kAttrMarked)) attrs |= A_UNDERLINE;
+  if (flags & kAttrPressed) attrs |= A_BOLD;
+  if (flags & kAttrDisabled) attrs |= A_DIM;
+  return attrs;
+}
+
+bool NoColorRequested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
+
+// The curses side of the frame presenter: desktop cells on stdscr in the
+// terminal's colour mode, as CP437 glyphs or their ASCII stand-ins.
+struct CursesTerminal::State::Output final : FrameOutput {
+  explicit Output(State& state) : state(state) {}
+
+  TerminalSize size() const override { return TerminalSize{getmaxx(stdscr), getmaxy(stdscr)}; }
+
+  void place(int col, int row) override {
+    state.origin_col = col;
+    state.origin_row = row;
+  }
+
+  void erase() override { werase(stdscr); }
+
+  void put_cell(int col, int row, const Cell& cell) override {
+    const std::array<wchar_t, 2> text{
+        state.utf8 ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch)) : static_cast<wchar_t>(Cp437ToAscii(cell.ch)),
+        L'\0'};
+    attr_t attrs = A_NORMAL;
+    int pair = 0;
+    switch (state.colours) {
+      case ColourMode::Monochrome: attrs = MonochromeAttributes(cell.attr); break;
+      case ColourMode::Eight:
+        if (cell.fore & 8) attrs |= A_BOLD;
+        pair = state.pair_for(kCursesColour[cell.fore & 7], EightColourBackground(cell.back));
+        break;
+      case ColourMode::Sixteen:
+        pair = state.pair_for(kCursesColour[cell.fore & 7] + (cell.fore & 8),
+                              kCursesColour[cell.back & 7] + (cell.back & 8));
+        break;
+    }
+    cchar_t out;
+    setcchar(&out, text.data(), attrs, 0, &pair);
+    mvwadd_wch(stdscr, row, col, &out);
+  }
+
+  void put_line(int row, const std::string& text) override {
+    mvwaddnstr(stdscr, row, 0, text.c_str(), getmaxx(stdscr));
+  }
+
+  void show_cursor(bool visible, int col, int row) override {
+    state.show_cursor(visible);
+    if (visible) wmove(stdscr, row, col);
+  }
+
+  void update() override {
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  State& state;
+};
+
+void CursesTerminal::State::set_up_colours() {
+  frames.invalidate();
+  if (NoColorRequested() || !has_colors() || start_color() == ERR || COLORS < 8) {
+    colours = ColourMode::Monochrome;
+    return;
+  }
+  colours = COLORS >= 16 ? ColourMode::Sixteen : ColourMode::Eight;
+}
+
+int CursesTerminal::State::pair_for(int fore, int back) {
+  int& pair = pair_of[static_cast<size_t>(fore * 16 + back)];
+  if (pair == 0 && next_pair < COLOR_PAIRS && init_extended_pair(next_pair, fore, back) == OK) pair = next_pair++;
+  return pair;
+}
+
+void CursesTerminal::State::show_cursor(bool visible) {
+  const int wanted = visible ? 1 : 0;
+  if (cursor_state == wanted) return;
+  curs_set(wanted);
+  cursor_state = wanted;
+}
+
+bool CursesTerminal::State::too_small() const { return frames.showing_notice(); }
+
+void CursesTerminal::State::draw() {
+  Output out(*this);
+  frames.redraw(out);
+}
+
+void CursesTerminal::State::present_pending() {
+  Output out(*this);
+  frames.present_pending(out);
+}
+
+void CursesTerminal::present(const Screen& screen) {
+  State::Output out(*state_);
+  state_->frames.present(screen, out);
+}
+
+bool CursesTerminal::frame_due() const { return state_->frames.due(); }
+
+}  // namespace tk

@@ -1,0 +1,129 @@
+#include "toolkit/terminal/frame_presenter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace tk {
+namespace {
+
+// Blanks and the single and double frame lines of code page 437 (0xB3 to
+// 0xDA); shades and blocks, which draw scroll bars, bars and shadows, are
+// not among them.
+bool IsFrameOrBlank(uint8_t ch) { return ch == 0x00 || ch == ' ' || ch == 0xFF || (ch >= 0xB3 && ch <= 0xDA); }
+
+// Words wrapped greedily at blanks into lines of at most width characters;
+// a word longer than a whole line is cut.
+std::vector<std::string> Wrap(const std::vector<std::string>& words, int width) {
+  const size_t room = static_cast<size_t>(std::max(1, width));
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::string_view word : words) {
+    if (!line.empty() && line.size() + 1 + word.size() > room) {
+      lines.push_back(line);
+      line.clear();
+    }
+    while (word.size() > room) {
+      lines.emplace_back(word.substr(0, room));
+      word.remove_prefix(room);
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+int RowsNeeded(const Screen& frame) {
+  constexpr int last = Screen::kRows - 1;
+  if (frame.cursor_visible() && frame.cursor_row() == last) return Screen::kRows;
+  for (int col = 0; col < Screen::kCols; ++col) {
+    const Cell& cell = frame.at(col, last);
+    if (cell.attr != 0 || !IsFrameOrBlank(cell.ch)) return Screen::kRows;
+  }
+  return Screen::kRows - 1;
+}
+
+std::vector<std::string> TooSmallNotice(TerminalSize now, int rows_needed) {
+  return Wrap({"Quillmoor", "needs", "a", "terminal", "of", "at", "least",
+               std::to_string(Screen::kCols) + " x " + std::to_string(rows_needed),
+               "(now " + std::to_string(now.cols) + " x " + std::to_string(now.rows) + ")"},
+              now.cols);
+}
+
+void FramePresenter::present(const Screen& frame, FrameOutput& out) {
+  latest_ = frame;
+  pending_ = true;
+  if (due()) draw(out);
+}
+
+void FramePresenter::present_pending(FrameOutput& out) {
+  if (pending_) draw(out);
+}
+
+void FramePresenter::redraw(FrameOutput& out) {
+  full_ = true;
+  draw(out);
+}
+
+void FramePresenter::draw(FrameOutput& out) {
+  pending_ = false;
+  drawn_once_ = true;
+  last_draw_ms_ = clock_ms_();
+
+  const TerminalSize size = out.size();
+  const int rows_needed = RowsNeeded(latest_);
+  const bool notice = size.cols < Screen::kCols || size.rows < rows_needed;
+  const int shown_rows = std::min(size.rows, Screen::kRows);
+  // Anything that moves the desktop, or puts the notice up or takes it
+  // down, starts from a blank terminal.
+  const bool erase = full_ || size != size_ || notice != notice_ || (!notice && shown_rows != shown_rows_);
+  if (erase) {
+    out.erase();
+    full_ = false;
+    size_ = size;
+    notice_ = notice;
+    shown_rows_ = shown_rows;
+    notice_lines_.clear();
+  }
+  if (notice) {
+    draw_notice(out, size, rows_needed, erase);
+  } else {
+    if (erase) out.place((size.cols - Screen::kCols) / 2, (size.rows - shown_rows) / 2);
+    draw_desktop(out, shown_rows, erase);
+  }
+  out.update();
+}
+
+void FramePresenter::draw_notice(FrameOutput& out, TerminalSize size, int rows_needed, bool erased) {
+  std::vector<std::string> lines = TooSmallNotice(size, rows_needed);
+  if (lines != notice_lines_) {
+    if (!erased) out.erase();
+    for (int row = 0; row < size.rows && row < static_cast<int>(lines.size()); ++row)
+      out.put_line(row, lines[static_cast<size_t>(row)]);
+    notice_lines_ = std::move(lines);
+  }
+  out.show_cursor(false, 0, 0);
+}
+
+void FramePresenter::draw_desktop(FrameOutput& out, int shown_rows, bool erased) {
+  const int left = (size_.cols - Screen::kCols) / 2;
+  const int top = (size_.rows - shown_rows) / 2;
+  for (int row = 0; row < shown_rows; ++row) {
+    const auto now = latest_.row(row);
+    const auto before = drawn_.row(row);
+    // Most rows of a frame are as they were: those cost one comparison.
+    if (!erased && std::memcmp(now.data(), before.data(), now.size_bytes()) == 0) continue;
+    for (int col = 0; col < Screen::kCols; ++col) {
+      const Cell& cell = now[static_cast<size_t>(col)];
+      if (erased || cell != before[static_cast<size_t>(col)]) out.put_cell(left + col, top + row, cell);
+    }
+  }
+  drawn_ = latest_;
+  const bool cursor = latest_.cursor_visible() && latest_.cursor_row() < shown_rows;
+  out.show_cursor(cursor, left + latest_.cursor_col(), top + latest_.cursor_row());
+}
+
+}  // namespace tk
