@@ -79,7 +79,7 @@ Form* Session::Find(std::string_view name) const {
 void Session::Show(Form& form, bool modal) {
   if (std::find(shown_.begin(), shown_.end(), &form) == shown_.end()) shown_.push_back(&form);
   form.settle_focus();
-  Refresh();
+  RefreshUnlessTypedAhead();
   if (modal) RunModal(form);
 }
 
@@ -123,7 +123,7 @@ bool IsPlainLetter(const InputEvent& e) {
 // may follow within a second; where Esc has something to do, it acts at
 // once.
 InputEvent Session::NextEvent() {
-  if (refresh_skipped_) Refresh();
+  if (refresh_skipped_ && !terminal_.input_waiting()) Refresh();
   InputEvent event = held_ ? *std::exchange(held_, std::nullopt) : terminal_.next_event(-1);
   const Form* top = TopForm();
   if (!IsLoneEscape(event) || !top || top->escape_acts()) return event;
@@ -151,7 +151,8 @@ void Session::Dispatch(const InputEvent& event) {
       case InputEvent::Type::Refused: Beep(); break;
       case InputEvent::Type::Interrupt: End(kExitInterrupted);
       case InputEvent::Type::Resize: presented_once_ = false; break;
-      case InputEvent::Type::Timeout: break;
+      case InputEvent::Type::Timeout:
+      case InputEvent::Type::CursorReport: break;
     }
     if (Form* now = TopForm()) now->settle_focus();
   } catch (RuntimeError& error) {
@@ -163,7 +164,17 @@ void Session::Dispatch(const InputEvent& event) {
     throw;
   }
   if (--dispatch_depth_ == 0) unloaded_.clear();
-  Refresh();
+  RefreshUnlessTypedAhead();
+}
+
+// Typeahead first: while input is already waiting, the frame would show a
+// state that the next event changes (or a window it replaces), so it is
+// made only once the waiting input is handled.
+void Session::RefreshUnlessTypedAhead() {
+  if (terminal_.input_waiting())
+    refresh_skipped_ = true;
+  else
+    Refresh();
 }
 
 void Session::RefreshWhenDue() {

@@ -70,6 +70,9 @@ class Session {
   // skipped while the terminal would not show the frame yet; the latest
   // state is painted before the next wait for input.
   void RefreshWhenDue();
+  // Refresh, or later when input is already waiting: the frame then shows
+  // the state after it.
+  void RefreshUnlessTypedAhead();
 
   // A second click on the same list line within this time is a double click.
   int64_t double_click_ms = 500;

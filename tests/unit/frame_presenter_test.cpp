@@ -48,6 +48,14 @@ class FakeTerminal final : public tk::FrameOutput {
     cursor_row = row;
   }
   void update() override { ++updates; }
+  // Position requests are refused unless a test lets them go out.
+  bool ask_position() override {
+    if (!answers_asked) return false;
+    ++asked;
+    return true;
+  }
+  bool answers_asked = false;
+  int asked = 0;
 
   const Cell& at(int col, int row) const { return cells_[static_cast<size_t>(row * size_.cols + col)]; }
   // True when the desktop rows shown at the origin hold exactly the frame's cells.
@@ -163,6 +171,93 @@ TEST_F(PresenterTest, ResizeAndColourModeChangeRepaintEveryCell) {
   now_ms += 100;
   presenter.present(frame, terminal);
   EXPECT_EQ(terminal.cells_sent, 80 * 25);
+}
+
+// At most one frame in flight: after a frame the terminal is asked where
+// its cursor is, and the next frame waits for the answer, which comes only
+// once the terminal has taken the frame's bytes.
+struct InFlightTest : PresenterTest {
+  InFlightTest() {
+    terminal.answers_asked = true;
+    presenter.probe(terminal);
+  }
+};
+
+TEST_F(InFlightTest, FramesWaitForTheAnswerAndTheNewestGoesOut) {
+  presenter.present(WithPercent(0), terminal);
+  EXPECT_EQ(terminal.updates, 0) << "the probe is not answered yet";
+  presenter.answered(terminal);
+  EXPECT_TRUE(terminal.shows(WithPercent(0)));
+  EXPECT_EQ(terminal.asked, 2) << "the probe and the frame";
+
+  // A held key over a slow link: 30 states while the frame is on its way.
+  for (int i = 1; i <= 30; ++i) {
+    now_ms += 33;
+    presenter.present(WithPercent(i), terminal);
+    presenter.present_pending(terminal);
+  }
+  EXPECT_EQ(terminal.updates, 1) << "nothing more goes out before the answer";
+  EXPECT_GE(presenter.answer_wait_ms(), 0) << "a frame waits";
+  presenter.answered(terminal);
+  EXPECT_EQ(terminal.updates, 2);
+  EXPECT_TRUE(terminal.shows(WithPercent(30))) << "the newest state, not the next one";
+  presenter.answered(terminal);
+  EXPECT_EQ(terminal.updates, 2) << "nothing was waiting";
+  EXPECT_EQ(presenter.answer_wait_ms(), -1);
+}
+
+TEST_F(InFlightTest, ATerminalThatNeverAnswersIsGivenUpOnOnce) {
+  presenter.present(WithPercent(1), terminal);
+  EXPECT_EQ(presenter.answer_wait_ms(), FramePresenter::kFirstAnswerMs);
+  now_ms += FramePresenter::kFirstAnswerMs - 1;
+  presenter.present_pending(terminal);
+  EXPECT_EQ(terminal.updates, 0);
+  now_ms += 1;
+  EXPECT_EQ(presenter.answer_wait_ms(), -1);
+  presenter.present_pending(terminal);
+  EXPECT_TRUE(terminal.shows(WithPercent(1)));
+  EXPECT_EQ(terminal.asked, 1) << "never asked again";
+  for (int i = 2; i <= 5; ++i) {
+    now_ms += 100;
+    presenter.present(WithPercent(i), terminal);
+    EXPECT_TRUE(terminal.shows(WithPercent(i))) << "frames go out as they come";
+  }
+  EXPECT_EQ(terminal.asked, 1);
+
+  // A late answer shows that it answers after all: asked again.
+  presenter.answered(terminal);
+  now_ms += 100;
+  presenter.present(WithPercent(6), terminal);
+  EXPECT_EQ(terminal.asked, 2);
+}
+
+TEST_F(InFlightTest, ALostAnswerHoldsTheNewestFrameOnlyForAWhile) {
+  presenter.answered(terminal);
+  presenter.present(WithPercent(1), terminal);
+  presenter.present(WithPercent(2), terminal);
+  now_ms += FramePresenter::kLateAnswerMs;
+  presenter.present_pending(terminal);
+  EXPECT_TRUE(terminal.shows(WithPercent(2)));
+}
+
+TEST_F(InFlightTest, TheFinalStateGoesOutWithoutAnotherRequest) {
+  presenter.answered(terminal);
+  presenter.present(WithPercent(1), terminal);
+  presenter.present(WithPercent(2), terminal);
+  const int asked = terminal.asked;
+  presenter.present_final(terminal);
+  EXPECT_TRUE(terminal.shows(WithPercent(2)));
+  EXPECT_EQ(terminal.asked, asked) << "no answer is to come after the program has left";
+  EXPECT_EQ(presenter.unanswered(), 1) << "the last frame's answer is still on its way";
+}
+
+TEST_F(InFlightTest, NoRequestWhereTheAnswerWouldReadAsAKey) {
+  presenter.answered(terminal);
+  terminal.answers_asked = false;
+  presenter.present(WithPercent(1), terminal);
+  now_ms += 100;
+  presenter.present(WithPercent(2), terminal);
+  EXPECT_TRUE(terminal.shows(WithPercent(2))) << "nothing asked, nothing to wait for";
 }
 
 // 80 x 24 shows every row but the last when that row is only frame and

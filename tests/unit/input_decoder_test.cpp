@@ -44,6 +44,7 @@ std::string Describe(const InputEvent& e) {
     case InputEvent::Type::Interrupt: return "interrupt";
     case InputEvent::Type::Resize: return "resize";
     case InputEvent::Type::Timeout: return "timeout";
+    case InputEvent::Type::CursorReport: return "cursor at " + std::to_string(e.row) + "," + std::to_string(e.col);
   }
   return "?";
 }
@@ -104,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
     Reads, DecoderTest,
     ::testing::Values(
         Case{"X10 press and release", "\033[M &$\033[M#&$", {"press 5,3", "release 5,3"}},
+        // Answers to a cursor-position request, between keys; for the top row
+        // the bytes are F3 with a modifier (Shift+F3 is ESC [ 1 ; 2 R).
+        Case{"cursor reports amid keys", "a\033[25;1R\033[2;80Rb\033[1;2R\033[1;5R",
+             {"char a", "cursor at 25,1", "cursor at 2,80", "char b", "F3", "ctrl F3"}},
+        Case{"not a cursor report", "\033[25R\033[;1R\033[3;0R\033[3;1;1R\033[3:1R", {}},
         Case{"SGR press and release", "\033[<0;6;4M\033[<0;6;4m", {"press 5,3", "release 5,3"}},
         Case{"wheel in both formats", "\033[M`!!\033[Ma!!\033[<64;2;2M\033[<65;2;2M",
              {"wheel up 0,0", "wheel down 0,0", "wheel up 1,1", "wheel down 1,1"}},

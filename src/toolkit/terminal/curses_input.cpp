@@ -90,30 +90,56 @@ std::optional<InputEvent> CursesTerminal::State::deliver(InputEvent event) const
   return event;
 }
 
+void CursesTerminal::State::take_decoded() {
+  while (decoder.has_event()) {
+    InputEvent event = decoder.take();
+    if (event.type == InputEvent::Type::CursorReport) {
+      position_answered();
+    } else if (auto delivered = deliver(std::move(event))) {
+      ready.push_back(std::move(*delivered));
+    }
+  }
+}
+
+void CursesTerminal::State::read_arrived() {
+  // A few reads at most: input that keeps coming is left for the next look.
+  for (int reads = 0; reads < 8 && read_input(0); ++reads) {
+  }
+  take_decoded();
+}
+
 InputEvent CursesTerminal::State::wait_for_event(int timeout_ms) {
   const int64_t deadline = timeout_ms < 0 ? -1 : SteadyClockMs() + timeout_ms;
   for (;;) {
-    while (decoder.has_event())
-      if (auto event = deliver(decoder.take())) return *event;
+    take_decoded();
+    if (!ready.empty()) {
+      InputEvent event = std::move(ready.front());
+      ready.pop_front();
+      return event;
+    }
     if (pending_resize) {
       pending_resize = false;
       return EventOfType(InputEvent::Type::Resize);
     }
     if (input_closed) return EventOfType(InputEvent::Type::Interrupt);
 
+    // A frame that waited for the terminal's answer goes out when the wait
+    // ends; the poll wakes for it.
+    present_pending();
     const int64_t now = SteadyClockMs();
     int64_t wait = deadline < 0 ? -1 : std::max<int64_t>(0, deadline - now);
+    const auto wake_within = [&wait](int64_t ms) {
+      if (ms >= 0 && (wait < 0 || ms < wait)) wait = ms;
+    };
     const bool holding = decoder.holding();
-    if (holding) {
-      const int64_t until_flush = std::max<int64_t>(0, last_byte_ms + escape_delay_ms - now);
-      if (wait < 0 || until_flush < wait) wait = until_flush;
-    }
+    if (holding) wake_within(std::max<int64_t>(0, last_byte_ms + escape_delay_ms - now));
+    wake_within(frames.answer_wait_ms());
     if (read_input(static_cast<int>(wait))) continue;
     if (holding && SteadyClockMs() >= last_byte_ms + escape_delay_ms) {
       decoder.flush(SteadyClockMs());
       continue;
     }
-    if (deadline >= 0 && SteadyClockMs() >= deadline && !decoder.has_event() && !pending_resize)
+    if (deadline >= 0 && SteadyClockMs() >= deadline && !decoder.has_event() && ready.empty() && !pending_resize)
       return EventOfType(InputEvent::Type::Timeout);
   }
 }
@@ -121,6 +147,11 @@ InputEvent CursesTerminal::State::wait_for_event(int timeout_ms) {
 InputEvent CursesTerminal::next_event(int timeout_ms) {
   state_->present_pending();
   return state_->wait_for_event(timeout_ms);
+}
+
+bool CursesTerminal::input_waiting() {
+  state_->read_arrived();
+  return !state_->ready.empty() || state_->pending_resize || state_->input_closed;
 }
 
 }  // namespace tk

@@ -7,6 +7,7 @@
 #include <curses.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -90,14 +91,26 @@ struct CursesTerminal::State::Output final : FrameOutput {
     mvwaddnstr(stdscr, row, 0, text.c_str(), getmaxx(stdscr));
   }
 
+  // A hidden cursor is parked at the bottom-left cell, where the answer to
+  // a position request cannot be mistaken for a key.
   void show_cursor(bool visible, int col, int row) override {
     state.show_cursor(visible);
     if (visible) wmove(stdscr, row, col);
+    else wmove(stdscr, getmaxy(stdscr) - 1, 0);
   }
 
   void update() override {
     wnoutrefresh(stdscr);
     doupdate();
+  }
+
+  // Device status report 6. Its answer for the top row would read as F3
+  // with a modifier, so none is asked for while the cursor stands there.
+  bool ask_position() override {
+    if (getcury(stdscr) == 0) return false;
+    putp("\033[6n");
+    std::fflush(stdout);
+    return true;
   }
 
   State& state;
@@ -135,6 +148,25 @@ void CursesTerminal::State::draw() {
 void CursesTerminal::State::present_pending() {
   Output out(*this);
   frames.present_pending(out);
+}
+
+void CursesTerminal::State::probe_answers() {
+  Output out(*this);
+  frames.probe(out);
+}
+
+void CursesTerminal::State::position_answered() {
+  Output out(*this);
+  frames.answered(out);
+}
+
+void CursesTerminal::State::present_final() {
+  Output out(*this);
+  frames.present_final(out);
+  for (int64_t left = frames.answer_left_ms(); left >= 0 && !input_closed; left = frames.answer_left_ms()) {
+    read_input(static_cast<int>(left));
+    take_decoded();
+  }
 }
 
 void CursesTerminal::present(const Screen& screen) {

@@ -4,6 +4,7 @@
 // input (curses_input.cpp). Included only by those files, after curses.h.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -41,11 +42,19 @@ struct CursesTerminal::State {
   struct Output;
   FramePresenter frames;
   void present_pending();
+  // The final state, drawn before the terminal is left; then the answer to
+  // a position request still on its way is read, so that it never reaches
+  // the shell as typed text.
+  void present_final();
+  // The terminal answered a position request: the frame waiting goes out.
+  void position_answered();
 
   std::optional<RestoreOnFatalSignals> restore_handlers;
   std::optional<ExtraModesOffWhileStopped> extra_modes_on_stop;
 
   void start();
+  // Asks whether the terminal answers position requests, before any frame.
+  void probe_answers();
   void set_up_colours();
   void shut_down();
 
@@ -66,9 +75,15 @@ struct CursesTerminal::State {
   bool input_closed = false;   // end of file, hang-up or a read error
   bool pending_resize = false; // a resize to report after the events before it
   BellPacer bell;
+  std::deque<InputEvent> ready;  // decoded and for the toolkit
 
   void set_up_keys();
   InputEvent wait_for_event(int timeout_ms);
+  // Takes the decoder's events: answers to position requests go to the
+  // frame presenter, the rest that the toolkit is to see into ready.
+  void take_decoded();
+  // Reads what input has arrived without waiting for more.
+  void read_arrived();
   // Waits up to wait_ms (-1: forever) for input or a resize and takes it;
   // false when nothing came.
   bool read_input(int wait_ms);

@@ -118,13 +118,15 @@ void CursesTerminal::State::start() {
   std::fflush(stdout);
   // newterm put curses' own stop handler in place; it is wrapped now.
   extra_modes_on_stop.emplace(kInputModesOff, kInputModesOn);
+  wmove(stdscr, getmaxy(stdscr) - 1, 0);
   wnoutrefresh(stdscr);
   doupdate();
+  probe_answers();
 }
 
 void CursesTerminal::State::shut_down() {
   if (!active) return;
-  present_pending();
+  present_final();
   active = false;
   mousemask(0, nullptr);
   show_cursor(true);

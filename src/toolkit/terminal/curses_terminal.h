@@ -21,6 +21,7 @@ class CursesTerminal final : public Terminal {
   CursesTerminal& operator=(const CursesTerminal&) = delete;
 
   InputEvent next_event(int timeout_ms) override;
+  bool input_waiting() override;
   void present(const Screen& screen) override;
   bool frame_due() const override;
   void beep() override;

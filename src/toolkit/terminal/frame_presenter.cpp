@@ -53,6 +53,26 @@ std::vector<std::string> TooSmallNotice(TerminalSize now, int rows_needed) {
               now.cols);
 }
 
+// A frame goes out only once the terminal has taken the one before: the
+// program cannot see how much of its output still waits in a pseudo-
+// terminal's or the network's buffers, but the terminal answers a position
+// request only after every byte before it. Meanwhile the newest state waits,
+// so a held key over a slow link costs one frame per link time, not one per
+// key.
+bool FramePresenter::waiting_for_answer() const {
+  if (unanswered_ == 0 || answers_ == Answers::No) return false;
+  const int64_t limit = answers_ == Answers::Unknown ? kFirstAnswerMs : kLateAnswerMs;
+  return clock_ms_() - asked_ms_ < limit;
+}
+
+void FramePresenter::ask(FrameOutput& out) {
+  if (answers_ == Answers::No || !out.ask_position()) return;
+  ++unanswered_;
+  asked_ms_ = clock_ms_();
+}
+
+void FramePresenter::probe(FrameOutput& out) { ask(out); }
+
 void FramePresenter::present(const Screen& frame, FrameOutput& out) {
   latest_ = frame;
   pending_ = true;
@@ -60,7 +80,26 @@ void FramePresenter::present(const Screen& frame, FrameOutput& out) {
 }
 
 void FramePresenter::present_pending(FrameOutput& out) {
-  if (pending_) draw(out);
+  if (unanswered_ > 0 && answers_ == Answers::Unknown && !waiting_for_answer()) answers_ = Answers::No;
+  if (pending_ && !waiting_for_answer()) draw(out);
+}
+
+void FramePresenter::answered(FrameOutput& out) {
+  // An answer that comes after the terminal was given up on still shows
+  // that it answers: it is asked again from the next frame on.
+  answers_ = Answers::Yes;
+  if (unanswered_ > 0) --unanswered_;
+  present_pending(out);
+}
+
+int64_t FramePresenter::answer_left_ms() const {
+  if (!waiting_for_answer()) return -1;
+  const int64_t limit = answers_ == Answers::Unknown ? kFirstAnswerMs : kLateAnswerMs;
+  return std::max<int64_t>(0, asked_ms_ + limit - clock_ms_());
+}
+
+void FramePresenter::present_final(FrameOutput& out) {
+  if (pending_) draw(out, false);
 }
 
 void FramePresenter::redraw(FrameOutput& out) {
@@ -68,7 +107,7 @@ void FramePresenter::redraw(FrameOutput& out) {
   draw(out);
 }
 
-void FramePresenter::draw(FrameOutput& out) {
+void FramePresenter::draw(FrameOutput& out, bool then_ask) {
   pending_ = false;
   drawn_once_ = true;
   last_draw_ms_ = clock_ms_();
@@ -95,6 +134,7 @@ void FramePresenter::draw(FrameOutput& out) {
     draw_desktop(out, shown_rows, erase);
   }
   out.update();
+  if (then_ask) ask(out);
 }
 
 void FramePresenter::draw_notice(FrameOutput& out, TerminalSize size, int rows_needed, bool erased) {

@@ -36,6 +36,10 @@ class FrameOutput {
   virtual void show_cursor(bool visible, int col, int row) = 0;
   // Sends what was drawn to the terminal.
   virtual void update() = 0;
+  // Asks the terminal where its cursor is; its answer comes once it has
+  // taken every byte sent before. False when it cannot ask now (the answer
+  // would read as a key).
+  virtual bool ask_position() = 0;
 };
 
 // The desktop rows a terminal needs to show a frame: 24 when the last row
@@ -58,16 +62,41 @@ class FramePresenter {
   // most this often.
   static constexpr int64_t kFrameIntervalMs = 16;
 
+  // How long the first answer to a position request may take: a terminal
+  // that has not answered by then is taken for one that never does, and
+  // frames go out without waiting.
+  static constexpr int64_t kFirstAnswerMs = 300;
+  // How long a frame waits for a terminal that has answered before: after
+  // that the newest frame goes out anyway (an answer lost on the way).
+  static constexpr int64_t kLateAnswerMs = 3000;
+
   explicit FramePresenter(std::function<int64_t()> clock_ms = SteadyClockMs) : clock_ms_(std::move(clock_ms)) {}
 
+  // Asks the terminal whether it answers position requests, before the
+  // first frame; until it answers, or kFirstAnswerMs pass, frames wait.
+  void probe(FrameOutput& out);
   // A new frame: drawn now, unless the last one went out less than an
-  // interval ago; then it waits for the next present or present_pending.
+  // interval ago or the terminal has not yet taken the last one; then it
+  // waits for the next present, present_pending or answered.
   void present(const Screen& frame, FrameOutput& out);
   // True when a frame presented now would be drawn at once.
-  bool due() const { return !drawn_once_ || clock_ms_() - last_draw_ms_ >= kFrameIntervalMs; }
-  // Draws the frame that is waiting, if any: called before the program
-  // waits for input and before it leaves the terminal.
+  bool due() const { return !waiting_for_answer() && (!drawn_once_ || clock_ms_() - last_draw_ms_ >= kFrameIntervalMs); }
+  // Draws the frame that is waiting, if any and the terminal has taken the
+  // last one: called before the program waits for input.
   void present_pending(FrameOutput& out);
+  // The terminal answered a position request: the frame waiting, if any,
+  // goes out now.
+  void answered(FrameOutput& out);
+  // Milliseconds until the answer to the last request is given up on; -1
+  // while none is awaited.
+  int64_t answer_left_ms() const;
+  // The same while a frame waits for that answer; -1 while none waits.
+  int64_t answer_wait_ms() const { return pending_ ? answer_left_ms() : -1; }
+  // The final state, drawn whatever is in flight: the program leaves the
+  // terminal.
+  void present_final(FrameOutput& out);
+  // Requests sent that the terminal has not answered yet.
+  int unanswered() const { return unanswered_; }
   // Draws the latest frame again, every cell (the terminal was resized).
   void redraw(FrameOutput& out);
   // The cells on the terminal no longer look as they were drawn (the
@@ -78,7 +107,14 @@ class FramePresenter {
   bool showing_notice() const { return notice_; }
 
  private:
-  void draw(FrameOutput& out);
+  // Whether the terminal answers position requests: not known until the
+  // first answer or the first wait's end.
+  enum class Answers : uint8_t { Unknown, Yes, No };
+  bool waiting_for_answer() const;
+  void ask(FrameOutput& out);
+  // Sends the latest frame; then_ask asks for the terminal's answer, which
+  // the next frame waits for.
+  void draw(FrameOutput& out, bool then_ask = true);
   void draw_notice(FrameOutput& out, TerminalSize size, int rows_needed, bool erased);
   void draw_desktop(FrameOutput& out, int shown_rows, bool erased);
 
@@ -87,6 +123,9 @@ class FramePresenter {
   bool pending_ = false;
   int64_t last_draw_ms_ = 0;
   bool drawn_once_ = false;
+  Answers answers_ = Answers::Unknown;
+  int unanswered_ = 0;
+  int64_t asked_ms_ = 0;  // when the last request went out
 
   // What the terminal shows now.
   Screen drawn_;

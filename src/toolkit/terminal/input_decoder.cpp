@@ -74,6 +74,30 @@ Cp437Character NextCp437Character(std::string_view rest, bool final) {
   return {length, UnicodeToCp437(ch)};
 }
 
+// "[row;colR", the answer to a cursor-position request, for a row below the
+// first: "[1;mR" is F3 with the modifier m (xterm's Shift+F3 is "[1;2R"),
+// so the terminal asks only while its cursor stands below the top row.
+std::optional<InputEvent> CursorReportOf(std::string_view sequence) {
+  if (sequence.size() < 5 || sequence.back() != 'R') return std::nullopt;
+  int numbers[2] = {0, 0};
+  size_t field = 0;
+  for (const char c : sequence.substr(1, sequence.size() - 2)) {
+    if (c == ';' && field == 0) {
+      field = 1;
+    } else if (c >= '0' && c <= '9' && numbers[field] < 100000) {
+      numbers[field] = numbers[field] * 10 + (c - '0');
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (field != 1 || numbers[0] < 2 || numbers[1] < 1) return std::nullopt;
+  InputEvent e;
+  e.type = InputEvent::Type::CursorReport;
+  e.row = numbers[0];
+  e.col = numbers[1];
+  return e;
+}
+
 InputEvent OfType(InputEvent::Type type) {
   InputEvent e;
   e.type = type;
@@ -190,6 +214,8 @@ size_t InputDecoder::decode_escape(std::string_view rest, bool final) {
     const std::string_view sequence = rest.substr(1, length - 1);
     if (sequence == kPasteStart) {
       pasting_ = true;
+    } else if (const auto report = CursorReportOf(sequence)) {
+      push(*report);
     } else if (const auto press = DecodeEscapeSequence(sequence)) {
       push_key(*press);
     }

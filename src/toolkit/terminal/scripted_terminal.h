@@ -59,6 +59,9 @@ class ScriptedTerminal final : public Terminal {
   // While false, the terminal acts as a real one that is still showing the
   // last frame: frame_due says a new one would wait.
   void set_frames_due(bool due) { frames_due_ = due; }
+  // While true, the scripted input counts as typed ahead: input_waiting says
+  // so while any is left, as a real terminal does for keys already sent.
+  void set_typed_ahead(bool typed_ahead) { typed_ahead_ = typed_ahead; }
   // Cells of the last screen as UTF-8 glyphs, for readable assertions.
   std::string text(int col, int row, int width) const;
   std::string row_text(int row) const { return text(0, row, Screen::kCols); }
@@ -67,6 +70,7 @@ class ScriptedTerminal final : public Terminal {
 
   InputEvent next_event(int timeout_ms) override;
   void present(const Screen& screen) override;
+  bool input_waiting() override { return typed_ahead_ && !queue_.empty(); }
   bool frame_due() const override { return frames_due_; }
   void beep() override { ++beeps_; }
   void report(const std::vector<std::string>& lines, bool wait_for_key) override;
@@ -82,6 +86,7 @@ class ScriptedTerminal final : public Terminal {
   bool report_waited_ = false;
   bool interactive_ = false;
   bool frames_due_ = true;
+  bool typed_ahead_ = false;
   int beeps_ = 0;
   int64_t clock_ms_ = 0;
   int64_t next_gap_ms_ = -1;  // set by after(): the gap before the next event

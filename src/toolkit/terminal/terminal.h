@@ -44,6 +44,9 @@ struct InputEvent {
     Refused,    // a typed character without a CP437 byte: answered with a beep
     Interrupt,  // Ctrl+C, or the end of input: the program ends as after SIGINT
     Paste,      // pasted text, as one batch: InputEvent::text holds its CP437 bytes
+    CursorReport,  // the terminal's answer to a cursor-position request (row, col
+                   // 1-based): it has taken every byte sent before the request.
+                   // The terminal consumes it; the toolkit never sees one
   };
   Type type = Type::Timeout;
   Key key = Key::None;
@@ -62,6 +65,10 @@ class Terminal {
   virtual ~Terminal() = default;
   // Waits up to timeout_ms (-1: forever) for the next event.
   virtual InputEvent next_event(int timeout_ms) = 0;
+  // True when input has already arrived that next_event would return at
+  // once: the program handles it before it makes a frame. A terminal that
+  // shows every frame says false.
+  virtual bool input_waiting() { return false; }
   // Shows the desktop.
   virtual void present(const Screen& screen) = 0;
   // False while a frame presented now would only wait for the next display
