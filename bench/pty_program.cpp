@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -54,6 +55,21 @@ PtyProgram::~PtyProgram() {
   if (master_ >= 0) ::close(master_);
 }
 
+// A terminal answers a cursor-position request once it has taken every
+// byte before it; the bytes here are read, so the answer goes at once. A
+// request may be split across reads: the last bytes are kept for the next.
+void PtyProgram::answer_position_requests(std::string_view bytes) {
+  constexpr std::string_view kRequest = "\x1b[6n";
+  std::string seen = request_tail_;
+  seen.append(bytes);
+  for (size_t at = seen.find(kRequest); at != std::string::npos; at = seen.find(kRequest, at + kRequest.size())) {
+    if (answers_) send("\x1b[25;1R");
+    ++requests_;
+  }
+  const size_t keep = std::min(seen.size(), kRequest.size() - 1);
+  request_tail_ = seen.substr(seen.size() - keep);
+}
+
 Clock::time_point PtyProgram::send(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(master_, bytes.data(), bytes.size());
@@ -75,6 +91,7 @@ bool PtyProgram::read_some(std::chrono::milliseconds wait, std::string& into, Cl
     if (n > 0) {
       last = Clock::now();
       into.append(buffer, static_cast<size_t>(n));
+      answer_position_requests(std::string_view(buffer, static_cast<size_t>(n)));
       got = true;
       continue;
     }

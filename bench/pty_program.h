@@ -49,11 +49,20 @@ class PtyProgram {
   };
   Ending wait_for_end();
 
+  // Whether position requests are answered, as a terminal does (the
+  // default); and how many came so far.
+  void set_answers(bool answers) { answers_ = answers; }
+  int requests() const { return requests_; }
+
  private:
+  void answer_position_requests(std::string_view bytes);
   // Reads what is there within wait; false when nothing came.
   bool read_some(std::chrono::milliseconds wait, std::string& into, Clock::time_point& last);
   int master_ = -1;
   pid_t pid_ = -1;
+  bool answers_ = true;
+  int requests_ = 0;
+  std::string request_tail_;  // the end of the last read, a request's start perhaps
 };
 
 // The output with the escape sequences and blanks taken out, so that a text

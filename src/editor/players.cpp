@@ -40,6 +40,61 @@ bool IsOwnPartWrite(int16_t record, const std::array<uint8_t, kPlayerRecordLengt
 using tk::ControlKind;
 using tk::ControlRow;
 
+// A pool's list lines as they were last made, and per line the bytes of
+// the record it was made from: the position code and the two names, which
+// end the record.
+constexpr size_t kLineSourceLength = kPositionCodeWidth + 2 * kNameWidth;
+static_assert(kPositionCodeOffset + kLineSourceLength == kPlayerRecordLength,
+              "the position code and the names lie one after the other at the record's end");
+struct PoolLines {
+  std::vector<int16_t> records;    // the pool's records, in list order
+  std::vector<uint8_t> made_from;  // kLineSourceLength bytes per line
+  tk::ItemText lines;              // kPoolLineLength bytes per line, while the list shows the other pool
+};
+std::array<PoolLines, 2> MadeLines;  // the rookies', the free agents'
+std::optional<size_t> ListHolds;     // whose lines the list shows
+
+std::span<const uint8_t, kLineSourceLength> LineSourceOf(std::span<const uint8_t, kPlayerRecordLength> record) {
+  return record.subspan<kPositionCodeOffset, kLineSourceLength>();
+}
+bool LineSourceIs(std::span<const uint8_t, kPlayerRecordLength> record, std::span<const uint8_t> source) {
+  const auto now = LineSourceOf(record);
+  return std::equal(now.begin(), now.end(), source.begin(), source.end());
+}
+void CopyLineSource(std::span<const uint8_t, kPlayerRecordLength> record, std::span<uint8_t> source) {
+  const auto now = LineSourceOf(record);
+  std::copy(now.begin(), now.end(), source.begin());
+}
+
+// Records read in pieces of up to this many at once.
+constexpr size_t kRecordsPerRead = 1024;
+
+// Calls use(i, bytes) with the bytes of records[i], in order, reading the
+// player file in large pieces: a piece runs from one record to the last of
+// those that follow it within kRecordsPerRead records, and never past the
+// end of the file (a record beyond it reads alone, as zeros).
+template <typename Use>
+void ReadPoolRecords(tk::FileServices& files, std::span<const int16_t> records, Use use) {
+  std::vector<uint8_t> piece;
+  const int64_t in_file = files.length(kPlayerFile) / kPlayerRecordLength;
+  for (size_t i = 0; i < records.size();) {
+    const int64_t first = records[i];
+    size_t end = i + 1;
+    int64_t last = first;
+    while (end < records.size() && records[end] >= first &&
+           records[end] - first < static_cast<int64_t>(kRecordsPerRead) && records[end] <= in_file) {
+      last = std::max<int64_t>(last, records[end]);
+      ++end;
+    }
+    piece.resize(static_cast<size_t>(last - first + 1) * kPlayerRecordLength);
+    files.get_bytes(kPlayerFile, (first - 1) * kPlayerRecordLength + 1, piece);
+    for (; i < end; ++i) {
+      const auto at = static_cast<size_t>(records[i] - first) * kPlayerRecordLength;
+      use(i, std::span<const uint8_t, kPlayerRecordLength>(piece.data() + at, kPlayerRecordLength));
+    }
+  }
+}
+
 constexpr uint8_t kFocusColour = 4;
 constexpr uint8_t kFieldColour = 1;
 constexpr size_t kPositionColumn = 20;  // 1-based
@@ -293,6 +348,8 @@ tk::Form& Players() { return tk::Session::Current().Load(kPlayersForm); }
 
 void ResetPlayersModule() {
   FormReady = 0;
+  MadeLines = {};
+  ListHolds.reset();
   LoadedRecord = {};
   LastPartWrite.reset();
 }
@@ -333,20 +390,44 @@ void LoadPositionTable() {
 // Leaves the list as removing entry 0 until none is left would.
 void ClearPoolList() { List1().Clear(); }
 
+// The list is rebuilt from the player file as it is now, but a line is
+// formatted again only when the bytes it is made from changed since it was
+// last made: each pool keeps its lines and those bytes, and its lines stay
+// with it while the list shows the other pool.
 void FillPoolList() {
   const std::vector<int16_t>& pool = CurrentPool();
-  const int16_t count = CurrentPoolCount();
+  const auto count = static_cast<size_t>(std::max<int16_t>(CurrentPoolCount(), 0));
+  const size_t which = Option1(1).Value() ? 1 : 0;
   tk::ListBox& list = List1();
-  tk::FileServices& files = Files();
   list.SetVisible(false);
+  // The lines the list shows go back to their pool; what comes out is no
+  // pool's.
+  if (ListHolds) list.SwapItems(MadeLines[*ListHolds].lines);
+  ListHolds.reset();
   ClearPoolList();
-  if (count > 0) list.Reserve(count, static_cast<size_t>(count) * kPoolLineLength);
-  std::array<char, kPoolLineLength> line;
-  for (int16_t i = 0; i < count; ++i) {
-    ReadPlayer(files, pool[static_cast<size_t>(i)]);
-    WritePoolListLine(Player, line);
-    list.AddItem(std::string_view(line.data(), line.size()));
+
+  PoolLines& made = MadeLines[which];
+  const std::span<const int16_t> records(pool.data(), count);
+  const bool anew = !std::equal(records.begin(), records.end(), made.records.begin(), made.records.end()) ||
+                    made.lines.ends.size() != count;
+  if (anew) {
+    made.records.assign(records.begin(), records.end());
+    made.made_from.assign(count * kLineSourceLength, 0);
+    made.lines.text.assign(count * kPoolLineLength, ' ');
+    made.lines.ends.resize(count);
+    for (size_t i = 0; i < count; ++i) made.lines.ends[i] = static_cast<uint32_t>((i + 1) * kPoolLineLength);
   }
+  ReadPoolRecords(Files(), records, [&](size_t i, std::span<const uint8_t, kPlayerRecordLength> record) {
+    std::copy(record.begin(), record.end(), Player.bytes.begin());
+    const std::span<uint8_t, kLineSourceLength> source(made.made_from.data() + i * kLineSourceLength,
+                                                      kLineSourceLength);
+    if (!anew && LineSourceIs(record, source)) return;
+    CopyLineSource(record, source);
+    WritePoolListLine(Player, std::span<char, kPoolLineLength>(made.lines.text.data() + i * kPoolLineLength,
+                                                             kPoolLineLength));
+  });
+  list.SwapItems(made.lines);
+  ListHolds = which;
   list.SetVisible(true);
 }
 

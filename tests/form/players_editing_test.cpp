@@ -620,6 +620,47 @@ TEST_F(Editor, SwitchingPoolsReloadsFromTheFileSoASavedNameShows) {
   EXPECT_EQ(first_lines, (std::vector<std::string>{"Al Abel     ", "Fay Free    ", "Fay Freex   "}));
 }
 
+// The lines a rebuild keeps are those whose names and position are as they
+// were; another program's change to those bytes shows after a switch and
+// after a save, and a change elsewhere in a record leaves its line alone.
+TEST_F(Editor, PoolLinesFollowTheFileAfterSwitchesAndSaves) {
+  Open({Player("Al", "Abel"), Player("Bo", "Baker"), Player("Fay", "Free", 2)});
+  const auto set_on_disk = [this](int record, size_t offset, std::string_view bytes) {
+    auto file = league->PlayerBytes();
+    std::copy(bytes.begin(), bytes.end(), file.begin() + (record - 1) * 51 + static_cast<std::ptrdiff_t>(offset));
+    testing_support::WriteFileBytes(league->players, file);
+  };
+  std::vector<std::vector<std::string>> seen;
+  const auto lines = [&](tk::ScriptedTerminal&) {
+    const tk::ListBox& list = Players().get<tk::ListBox>("List1");
+    std::vector<std::string> now;
+    for (int16_t i = 0; i < list.ListCount(); ++i) now.push_back(list.List(i));
+    seen.push_back(now);
+  };
+  EXPECT_EQ(Run({lines,
+                 [&](tk::ScriptedTerminal& t) {
+                   set_on_disk(2, 38, std::string("Bond\0", 5));      // last name
+                   set_on_disk(1, 23, std::string("\0\0", 2));        // QB
+                   set_on_disk(1, 7, "\x09");                          // a rating, not on the line
+                   set_on_disk(3, 25, "Gil");                          // first name, other pool
+                   t.click(kFreeAgentsCol, kFreeAgentsRow);
+                 },
+                 lines, [](tk::ScriptedTerminal& t) { t.click(kRookiesCol, kRookiesRow); }, lines,
+                 [&](tk::ScriptedTerminal& t) {
+                   set_on_disk(2, 25, std::string("Ed\0", 3));
+                   t.click(40, 2).key(Key::End).type("x").alt('s');
+                 },
+                 lines}),
+            0);
+  const std::vector<std::vector<std::string>> expected{
+      {"Al Abel            (LB)       ", "Bo Baker           (LB)       "},
+      {"Gil Free           (LB)       "},
+      {"Al Abel            (QB)       ", "Bo Bond            (LB)       "},
+      {"Al Abelx           (QB)       ", "Ed Bond            (LB)       "},
+  };
+  EXPECT_EQ(seen, expected);
+}
+
 TEST_F(Editor, FreeAgentsOptionIsDisabledWithoutFreeAgents) {
   Open({Player("Al", "Abel"), Player("Ros", "Tered", 5)}, {2});
   bool enabled = true;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(PositionTable, HoldsTheFifteenPositionsInTheirFixedOrder) {
@@ -25,6 +27,18 @@ TEST(PositionTable, CodeToPosNameLeavesTheNameWhenNoEntryMatches) {
     std::string result = "keep";
     CodeToPosName(code, result);
     EXPECT_EQ(result, name) << "code " << code;
+  }
+}
+
+// The lookup by code answers for every 16-bit code as a search of the table
+// for its first entry with that code would.
+TEST(PositionTable, PositionNameOfAgreesWithASearchForEveryCode) {
+  for (int32_t value = INT16_MIN; value <= INT16_MAX; ++value) {
+    const auto code = static_cast<int16_t>(value);
+    const auto entry = std::find_if(kPositionTable.begin(), kPositionTable.end(),
+                                    [code](const PositionEntry& e) { return e.code == code; });
+    const std::string_view expected = entry != kPositionTable.end() ? entry->name : std::string_view();
+    ASSERT_EQ(PositionNameOf(code), expected) << "code " << code;
   }
 }
 

@@ -41,6 +41,14 @@ void ItemList::clear() {
   top_ = 0;
 }
 
+void ItemList::swap_lines(ItemText& kept) {
+  if (kept.ends.size() > static_cast<size_t>(kMaxItems)) throw RuntimeError(kOutOfMemory);
+  text_.swap(kept.text);
+  ends_.swap(kept.ends);
+  index_ = -1;
+  top_ = 0;
+}
+
 void ItemList::set_index(int16_t index, int rows) {
   index_ = index;
   if (index < 0 || rows <= 0) return;

@@ -14,6 +14,13 @@ namespace tk {
 // box's drop-down. The lines lie one after the other in one buffer, with the
 // end of each kept as an offset, so a list of many thousand short lines
 // costs little more than their bytes and clearing it costs nothing per line.
+// A list's lines alone, kept aside while the list shows others: the bytes
+// of the lines one after the other, and where each ends.
+struct ItemText {
+  std::string text;
+  std::vector<uint32_t> ends;
+};
+
 class ItemList {
  public:
   // The lines, read only: items()[i] is line i (not checked).
@@ -43,6 +50,10 @@ class ItemList {
   // Removes every line, as removing them one by one would: no selection,
   // scrolled to the top.
   void clear();
+  // Exchanges the lines with kept ones: the list is then as clear() and
+  // adding the kept lines one by one would leave it. More lines than a list
+  // may hold are the error "Out of memory", and nothing changes.
+  void swap_lines(ItemText& kept);
   void set_index(int16_t index, int rows);
   void scroll(int delta, int rows);
   // The selection a navigation key asks for, or nothing for other keys.
