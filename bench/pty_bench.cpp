@@ -246,6 +246,145 @@ League MakeLeague(const fs::path& root, const std::string& folder, const std::st
 
 int g_failures = 0;
 
+using bench::Clock;
+void Row(const char* what, const Step& step, double goal);
+
+const std::string kDown = "\x1bOB";
+
+// The first line of the pool list, as a 1-based terminal cell.
+constexpr Cell kFirstListLine{3, 7};
+
+// Over a slow link: the editor on the league, a click on the list's first
+// line, then Down held for 150 keys at 30 a second while the output drains at
+// the link's rate. The time from the last key until the screen is final,
+// next to the time the final frame needs on that link: the bytes of one
+// Down where the held key ends, counted on a fast link in the same run.
+struct SlowLink {
+  double final_ms = 0;
+  double frame_ms = 0;
+};
+
+size_t OneDownFrameBytes(const char* quillmoor, const League& league) {
+  PtyProgram p({quillmoor, league.name}, league.folder);
+  p.await(Clock::now(), [](std::string_view out) { return bench::Shows(out, "Free Agents"); }, "the editor");
+  p.send(Press(kFirstListLine) + Release(kFirstListLine));
+  p.drain("the first line selected");
+  // Where the held key ends, the list scrolls with every Down.
+  for (int k = 0; k < 150; ++k) p.send(kDown);
+  p.drain("150 Downs");
+  const size_t before = p.bytes_read();
+  p.send(kDown);
+  p.settle("one line down");
+  const size_t bytes = p.bytes_read() - before;
+  p.send(kAltX);
+  p.wait_for_end();
+  return bytes;
+}
+
+SlowLink SampleSlowLink(const char* quillmoor, const League& league, int rate, size_t frame_bytes) {
+  PtyProgram p({quillmoor, league.name}, league.folder);
+  p.set_link_rate(rate);
+  p.await(Clock::now(), [](std::string_view out) { return bench::Shows(out, "Free Agents"); }, "the editor",
+          std::chrono::milliseconds(300), std::chrono::milliseconds(60000));
+  p.send(Press(kFirstListLine) + Release(kFirstListLine));
+  p.await(Clock::now(), [](std::string_view) { return true; }, "the first line selected",
+          std::chrono::milliseconds(300), std::chrono::milliseconds(60000));
+  constexpr int kKeys = 150;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point last_key;
+  for (int k = 0; k < kKeys; ++k) {
+    p.read_until(start + std::chrono::microseconds(k * 1000000 / 30));
+    last_key = p.send(kDown);
+  }
+  p.await(last_key, [](std::string_view) { return true; }, "the screen final", std::chrono::milliseconds(500),
+          std::chrono::milliseconds(300000));
+  SlowLink result;
+  result.final_ms = std::chrono::duration<double, std::milli>(p.link_done() - last_key).count();
+  result.frame_ms = 1000.0 * static_cast<double>(frame_bytes) / rate;
+  p.send(kAltX);
+  p.wait_for_end();
+  return result;
+}
+
+// Bytes sent for an action, next to the bytes of the same change drawn in
+// one step.
+struct Bytes {
+  size_t program = 0;
+  size_t limit = 0;
+};
+
+// Keys typed before the program has drawn anything (OK, the league's name,
+// Enter) against the program started on the league, which draws only the
+// editor.
+Bytes SampleTypedAhead(const char* quillmoor, const League& league) {
+  Bytes bytes;
+  const auto shows_editor = [](std::string_view out) { return bench::Shows(out, "Free Agents"); };
+  {
+    PtyProgram p({quillmoor}, league.folder);
+    p.send(kEnter + league.name + kEnter);
+    p.await(Clock::now(), shows_editor, "the editor after keys typed ahead");
+    bytes.program = p.bytes_read();
+    p.send(kAltX);
+    p.wait_for_end();
+  }
+  {
+    PtyProgram p({quillmoor, league.name}, league.folder);
+    p.await(Clock::now(), shows_editor, "the editor alone");
+    bytes.limit = p.bytes_read();
+    p.send(kAltX);
+    p.wait_for_end();
+  }
+  return bytes;
+}
+
+// Ten digits typed fast into the emptied last name box, against the same
+// ten pasted at once (one event, one frame).
+Bytes SampleFastDigits(const char* quillmoor, const League& league) {
+  Bytes bytes;
+  PtyProgram p({quillmoor, league.name}, league.folder);
+  p.await(Clock::now(), [](std::string_view out) { return bench::Shows(out, "Free Agents"); }, "the editor");
+  ClickInBox(p, kLastNameBox, "the last name box focused");
+  std::string clear = kEnd;
+  for (int i = 0; i < kNameWidth + 2; ++i) clear += kBackspace;
+  p.send(clear);
+  p.drain("the box emptied");
+  size_t before = p.bytes_read();
+  p.send("1234567890");
+  p.drain("ten digits typed");
+  bytes.program = p.bytes_read() - before;
+  p.send(clear);
+  p.drain("the box emptied again");
+  before = p.bytes_read();
+  p.send("\x1b[200~1234567890\x1b[201~");
+  p.drain("ten digits pasted");
+  bytes.limit = p.bytes_read() - before;
+  p.send(kAltX);
+  p.wait_for_end();
+  return bytes;
+}
+
+void BytesRow(const char* what, const std::vector<Bytes>& samples, double goal) {
+  std::vector<double> program, limit;
+  for (const Bytes& b : samples) {
+    program.push_back(static_cast<double>(b.program));
+    limit.push_back(static_cast<double>(b.limit));
+  }
+  const double ratio = Median(limit) > 0 ? Median(program) / Median(limit) : 0;
+  const bool ok = ratio <= goal;
+  if (!ok) ++g_failures;
+  std::printf("%-52s %9.0f B  %9.0f B  %8.2f   <= %-4g %s\n", what, Median(program), Median(limit), ratio, goal,
+              ok ? "ok" : "OVER");
+}
+
+void SlowLinkRow(const char* what, const std::vector<SlowLink>& samples, double goal) {
+  Step step;
+  for (const SlowLink& s : samples) {
+    step.program.push_back(s.final_ms);
+    step.limit.push_back(s.frame_ms);
+  }
+  Row(what, step, goal);
+}
+
 void Row(const char* what, const Step& step, double goal) {
   const double program = Median(step.program), limit = Median(step.limit);
   const double ratio = limit > 0 ? program / limit : 0;
@@ -298,6 +437,15 @@ int main(int argc, char** argv) {
     const EditorSteps on_wide = SampleEditor(quillmoor, limit, wide, samples, false);
     const EditorSteps on_small = SampleEditor(quillmoor, limit, small, samples, true);
     const DialogSteps dialog = SampleDialog(quillmoor, limit, folder, samples);
+    std::vector<Bytes> typed_ahead, digits;
+    for (int i = 0; i < samples; ++i) {
+      typed_ahead.push_back(SampleTypedAhead(quillmoor, big));
+      digits.push_back(SampleFastDigits(quillmoor, big));
+    }
+    std::printf("Over a slow link ...\n");
+    const size_t frame_bytes = OneDownFrameBytes(quillmoor, small);
+    const std::vector<SlowLink> at_56k{SampleSlowLink(quillmoor, small, 5600, frame_bytes)};
+    const std::vector<SlowLink> at_9600{SampleSlowLink(quillmoor, small, 960, frame_bytes)};
 
     std::printf("\n%-52s %12s %12s %8s   %s\n", "step (median)", "quillmoor", "limit", "ratio", "goal");
     Row("start -> editor drawn, 700 teams, 32,767 records", on_big.start, 3);
@@ -308,6 +456,10 @@ int main(int argc, char** argv) {
     Row("one digit typed / one-cell echo", on_big.digit, 1.5);
     Row("Enter -> file dialog, 30,000 files", dialog.open, 2);
     Row("pattern change in that dialog (*.* lists all)", dialog.pattern, 2);
+    BytesRow("bytes: keys typed ahead at start / editor's frame", typed_ahead, 1.2);
+    BytesRow("bytes: 10 fast digits / the same pasted at once", digits, 2);
+    SlowLinkRow("56k: 150 Downs, last key -> final / one frame", at_56k, 3);
+    SlowLinkRow("9,600: 150 Downs, last key -> final / one frame", at_9600, 3);
 
     std::printf("%-52s %9.2f MB %9.2f MB\n", "peak RSS, 1,024-record league (program / limit)",
                 MedianKb(on_small.program_rss_kb) / 1024, MedianKb(on_small.limit_rss_kb) / 1024);

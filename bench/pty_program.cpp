@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace bench {
 namespace {
@@ -85,14 +86,29 @@ bool PtyProgram::read_some(std::chrono::milliseconds wait, std::string& into, Cl
   const int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
   if (ready <= 0) return false;
   char buffer[65536];
+  size_t room = sizeof buffer;
+  if (link_rate_ > 0) {
+    // The link carries one piece at a time: the next waits until the one
+    // before has gone through.
+    const Clock::time_point now = Clock::now();
+    if (link_free_at_ > now) std::this_thread::sleep_until(link_free_at_);
+    room = static_cast<size_t>(std::max(1, link_rate_ / 100));
+  }
   bool got = false;
   for (;;) {
-    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    const ssize_t n = ::read(master_, buffer, room);
+    if (n > 0 && link_rate_ > 0) {
+      last = Clock::now();
+      link_free_at_ = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                 static_cast<double>(n) / link_rate_));
+    }
     if (n > 0) {
+      bytes_read_ += static_cast<size_t>(n);
       last = Clock::now();
       into.append(buffer, static_cast<size_t>(n));
       answer_position_requests(std::string_view(buffer, static_cast<size_t>(n)));
       got = true;
+      if (link_rate_ > 0) return got;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -120,6 +136,14 @@ double PtyProgram::await(Clock::time_point since, const std::function<bool(std::
     }
   }
   return std::chrono::duration<double, std::milli>(last - since).count();
+}
+
+void PtyProgram::read_until(Clock::time_point until) {
+  std::string ignored;
+  Clock::time_point last;
+  for (Clock::time_point now = Clock::now(); now < until; now = Clock::now())
+    read_some(std::chrono::duration_cast<std::chrono::milliseconds>(until - now) + std::chrono::milliseconds(1),
+              ignored, last);
 }
 
 void PtyProgram::drain(const char* what) {

@@ -53,6 +53,16 @@ class PtyProgram {
   // default); and how many came so far.
   void set_answers(bool answers) { answers_ = answers; }
   int requests() const { return requests_; }
+  // A slow link: the output is taken at most this many bytes a second, in
+  // pieces of a hundredth of a second's worth; 0, the default, takes it as
+  // fast as it comes.
+  void set_link_rate(int bytes_per_second) { link_rate_ = bytes_per_second; }
+  // Every byte of output read so far.
+  size_t bytes_read() const { return bytes_read_; }
+  // When the last byte read has gone through the slow link.
+  Clock::time_point link_done() const { return link_free_at_; }
+  // Reads whatever comes until then, answering as a terminal does.
+  void read_until(Clock::time_point until);
 
  private:
   void answer_position_requests(std::string_view bytes);
@@ -61,6 +71,9 @@ class PtyProgram {
   int master_ = -1;
   pid_t pid_ = -1;
   bool answers_ = true;
+  int link_rate_ = 0;
+  Clock::time_point link_free_at_{};
+  size_t bytes_read_ = 0;
   int requests_ = 0;
   std::string request_tail_;  // the end of the last read, a request's start perhaps
 };
