@@ -53,6 +53,7 @@ install(TARGETS quillmoor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/generated/quillmoor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES completion/quillmoor.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
   RENAME quillmoor)
+install(FILES debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quillmoor)
 install(FILES debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/generated/changelog.Debian.gz README.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
