@@ -3,12 +3,14 @@
 # LEAGUE.
 
 # Adds to COMPREPLY the folders and the files ending in ".$1" (any case)
-# that start with $2.
+# that start with $2. A name starting with "-" would be read as an option,
+# so it is offered only once $3 says "--" has ended them.
 _quillmoor_files() {
-  local extension=$1 word=$2 name
+  local extension=$1 word=$2 options_ended=$3 name
   local IFS=$'\n'
   compopt -o filenames 2>/dev/null
   for name in $(compgen -f -- "$word"); do
+    [[ $name == -* ]] && ((!options_ended)) && continue
     if [[ -d $name || ${name,,} == *."$extension" ]]; then
       COMPREPLY+=("$name")
     fi
@@ -40,7 +42,7 @@ _quillmoor() {
         return
         ;;
       -i | --i | --im | --imp | --impo | --impor | --import)
-        _quillmoor_files csv "$word"
+        _quillmoor_files csv "$word" 0
         return
         ;;
     esac
@@ -49,7 +51,7 @@ _quillmoor() {
       return
     fi
   fi
-  _quillmoor_files lge "$word"
+  _quillmoor_files lge "$word" "$options_ended"
 }
 
 complete -F _quillmoor quillmoor
