@@ -47,7 +47,8 @@ fi
 
 if ! command -v man >/dev/null; then
   echo "man not found (man-db): the installed manual page is not read"
-  exit 77
+  [ "$failed" -eq 0 ] && exit 77
+  exit 1
 fi
 page=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$root/share/man/man1/quillmoor.1.gz" 2>"$work/man.err")
 [ -s "$work/man.err" ] && fail "man reports: $(cat "$work/man.err")"

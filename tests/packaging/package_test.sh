@@ -45,7 +45,8 @@ done
 
 if ! command -v lintian >/dev/null; then
   echo "lintian not found: the package is built but not checked (scripts/install-deps installs lintian)"
-  exit 77
+  [ "$failed" -eq 0 ] && exit 77
+  exit 1
 fi
 # lintian warns when run as root, which CI does; that line is not a finding.
 lintian --fail-on error,warning "$package" >"$work/lintian.log" 2>&1 || failed=1
