@@ -46,6 +46,11 @@ _quillmoor() {
         return
         ;;
     esac
+    # "--list=ro" as one word, where = does not break words.
+    if [[ $word == --l*=* ]]; then
+      mapfile -t COMPREPLY < <(compgen -P "${word%%=*}=" -W "rookies free-agents" -- "${word#*=}")
+      return
+    fi
     if [[ $word == -* ]]; then
       mapfile -t COMPREPLY < <(compgen -W "--help --version --check --list --import --dry-run --force --" -- "$word")
       return

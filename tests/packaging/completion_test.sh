@@ -25,6 +25,8 @@ quillmoor -	-- --check --dry-run --force --help --import --list --version
 quillmoor --list 	free-agents rookies
 quillmoor -l r	rookies
 quillmoor --list = f	free-agents
+quillmoor --list=r	--list=rookies
+quillmoor --li=	--li=free-agents --li=rookies
 quillmoor --li 	free-agents rookies
 quillmoor --list rookies 	A.LGE b.lge c.Lge d e.LgE games
 quillmoor --import 	OLD.CSV games rookies.csv
