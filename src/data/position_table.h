@@ -2,6 +2,7 @@
 // The 15 positions, always in this order, with the 16-bit code a player
 // record stores for each, and the two lookups between code and name.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,8 +41,40 @@ extern std::array<std::string, kPositionCount + 1> PosName;
 // Fills PosCode and PosName from the table.
 void FillPositionArrays();
 
+namespace position_table_detail {
+
+// The codes' high bytes differ, so a code's entry is found by its high byte
+// alone, and then checked whole: a lookup costs the same for every code.
+inline constexpr int8_t kNoEntry = -1;
+
+constexpr std::array<int8_t, 256> EntryByHighByte() {
+  std::array<int8_t, 256> entry{};
+  entry.fill(kNoEntry);
+  for (size_t i = 0; i < kPositionTable.size(); ++i) {
+    const auto high = static_cast<size_t>(static_cast<uint16_t>(kPositionTable[i].code) >> 8);
+    if (entry[high] == kNoEntry) entry[high] = static_cast<int8_t>(i);
+  }
+  return entry;
+}
+
+inline constexpr std::array<int8_t, 256> kEntryByHighByte = EntryByHighByte();
+
+constexpr bool HighBytesDiffer() {
+  for (size_t i = 0; i < kPositionTable.size(); ++i)
+    if (kEntryByHighByte[static_cast<uint16_t>(kPositionTable[i].code) >> 8] != static_cast<int8_t>(i)) return false;
+  return true;
+}
+static_assert(HighBytesDiffer(), "every position code has a high byte of its own");
+
+}  // namespace position_table_detail
+
 // The name of the first entry with this code; empty when no entry has it.
-std::string_view PositionNameOf(int16_t code);
+inline std::string_view PositionNameOf(int16_t code) {
+  using namespace position_table_detail;
+  const int8_t entry = kEntryByHighByte[static_cast<uint16_t>(code) >> 8];
+  if (entry == kNoEntry || kPositionTable[static_cast<size_t>(entry)].code != code) return {};
+  return kPositionTable[static_cast<size_t>(entry)].name;
+}
 
 // Sets name to the name of the first entry with this code; leaves name as it
 // was when no entry has it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -355,19 +356,26 @@ void ResetPlayersModule() {
 }
 
 void WritePoolListLine(const PlayerRec& player, std::span<char, kPoolLineLength> line) {
-  std::fill(line.begin(), line.end(), ' ');
+  // Fixed-size copies the compiler writes out in place: the blank line, then
+  // the names over it.
+  static constexpr std::array<char, kPoolLineLength> kBlank = [] {
+    std::array<char, kPoolLineLength> blank{};
+    blank.fill(' ');
+    return blank;
+  }();
+  std::memcpy(line.data(), kBlank.data(), kPoolLineLength);
   // First name, one blank, last name; both fields together are shorter than
   // the line, so the name is never cut.
   size_t column = 0;
-  const auto copy_name = [&](std::span<const uint8_t, kNameWidth> field) {
-    for (const uint8_t byte : field) {
-      if (byte == 0) break;
-      line[column++] = static_cast<char>(byte);
-    }
-  };
-  copy_name(player.FirstName());
+  for (const uint8_t byte : player.FirstName()) {
+    if (byte == 0) break;
+    line[column++] = static_cast<char>(byte);
+  }
   ++column;
-  copy_name(player.LastName());
+  for (const uint8_t byte : player.LastName()) {
+    if (byte == 0) break;
+    line[column++] = static_cast<char>(byte);
+  }
   // "(" + position + ")" over the line from the position column.
   const std::string_view position = PositionNameOf(player.PositionCode());
   column = kPositionColumn - 1;
