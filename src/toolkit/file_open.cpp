@@ -49,7 +49,7 @@ class FileOpenDialog {
     // An unreadable start folder still leaves its parent and the drives.
     current_ = StartDirectory(directory);
     if (!ChangeDirectory(current_)) {
-      std::vector<DirectoryEntry> none;
+      DirectoryListing none;
       SortEntries(none);
       Refill();
     }
@@ -115,7 +115,7 @@ class FileOpenDialog {
   // Lists a folder; false (with the reason shown) when it cannot be read.
   bool ChangeDirectory(const std::string& path) {
     const std::string target = ResolvePathCaseInsensitive(os_, NormalisePath(path));
-    std::vector<DirectoryEntry> entries;
+    DirectoryListing entries;
     if (const int error = os_.list_directory_entries(target, entries); error != 0) {
       Say("Cannot read " + target + ": " + std::strerror(-error));
       return false;
@@ -128,11 +128,12 @@ class FileOpenDialog {
     return true;
   }
 
-  // Splits a folder's entries into its files and its subfolders, asking the
-  // system only about the entries whose kind the listing does not give, and
-  // puts the subfolders in the order they are shown. Hidden folders (a
-  // leading dot) come after the others.
-  void SortEntries(std::vector<DirectoryEntry>& entries) {
+  // Splits a folder's entries into its files (kept in capitals, as they are
+  // shown and matched) and its subfolders, asking the system only about the
+  // entries whose kind the listing does not give, and puts the subfolders in
+  // the order they are shown. Hidden folders (a leading dot) come after the
+  // others.
+  void SortEntries(const DirectoryListing& entries) {
     struct Folder {
       bool hidden;
       std::string key;  // the name in capitals
@@ -140,11 +141,19 @@ class FileOpenDialog {
     };
     std::vector<Folder> folders;
     files_.clear();
-    for (auto& entry : entries) {
-      const EntryKind kind = entry.kind == EntryKind::Unknown ? KindAt(JoinPath(current_, entry.name)) : entry.kind;
-      if (kind == EntryKind::File) files_.push_back(std::move(entry.name));
-      else if (kind == EntryKind::Directory)
-        folders.push_back({entry.name.front() == '.', UpperCase(entry.name), std::move(entry.name)});
+    std::string capitals;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const std::string_view name = entries.name(i);
+      const EntryKind kind =
+          entries.kind(i) == EntryKind::Unknown ? KindAt(JoinPath(current_, std::string(name))) : entries.kind(i);
+      if (kind == EntryKind::File) {
+        capitals.assign(name);
+        for (char& c : capitals)
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        files_.add(capitals, EntryKind::File);
+      } else if (kind == EntryKind::Directory) {
+        folders.push_back({name.front() == '.', UpperCase(name), std::string(name)});
+      }
     }
     std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
       if (a.hidden != b.hidden) return b.hidden;
@@ -159,17 +168,21 @@ class FileOpenDialog {
   // Fills the two lists from the folder's entries: the files that match the
   // pattern, in capitals, sorted and each once, and the subfolders.
   void Refill() {
-    std::vector<std::string> files;
-    for (const auto& name : files_)
-      if (MatchesPattern(pattern_, name)) files.push_back(UpperCase(name));
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
+    // The matching files by their place among the folder's files, sorted by
+    // name, each name once.
+    std::vector<uint32_t> files;
+    for (size_t i = 0; i < files_.size(); ++i)
+      if (MatchesPattern(pattern_, files_.name(i))) files.push_back(static_cast<uint32_t>(i));
+    const auto name_of = [this](uint32_t i) { return files_.name(i); };
+    std::sort(files.begin(), files.end(), [&](uint32_t a, uint32_t b) { return name_of(a) < name_of(b); });
+    files.erase(std::unique(files.begin(), files.end(), [&](uint32_t a, uint32_t b) { return name_of(a) == name_of(b); }),
+                files.end());
     // A list holds at most 32,767 lines.
     const size_t room = ItemList::kMaxItems;
     const bool cut = files.size() > room || subdirs_.size() > room;
     file_list_->Clear();
     dir_list_->Clear();
-    for (size_t i = 0; i < files.size() && i < room; ++i) file_list_->AddItem(files[i]);
+    for (size_t i = 0; i < files.size() && i < room; ++i) file_list_->AddItem(name_of(files[i]));
     std::string line;
     for (size_t i = 0; i < subdirs_.size() && i < room; ++i) {
       line.assign(subdirs_[i]);
@@ -310,9 +323,9 @@ class FileOpenDialog {
   ListBox* dir_list_ = nullptr;
   ListBox* drive_list_ = nullptr;
   std::string current_;
-  // The listed folder's files (as named on disk) and its subfolders in the
+  // The listed folder's files (in capitals) and its subfolders in the
   // order shown, ".." first.
-  std::vector<std::string> files_;
+  DirectoryListing files_;
   std::vector<std::string> subdirs_;
   std::vector<std::string> drives_;
 };

@@ -102,9 +102,9 @@ class PosixFiles final : public OsFiles {
     return ReadDirectory(path, [&](const dirent& entry) { names.emplace_back(entry.d_name); });
   }
 
-  int list_directory_entries(const std::string& path, std::vector<DirectoryEntry>& entries) override {
+  int list_directory_entries(const std::string& path, DirectoryListing& entries) override {
     entries.clear();
-    return ReadDirectory(path, [&](const dirent& entry) { entries.push_back({entry.d_name, KindOf(entry)}); });
+    return ReadDirectory(path, [&](const dirent& entry) { entries.add(entry.d_name, KindOf(entry)); });
   }
 
  private:
@@ -138,12 +138,11 @@ class PosixFiles final : public OsFiles {
 
 }  // namespace
 
-int OsFiles::list_directory_entries(const std::string& path, std::vector<DirectoryEntry>& entries) {
+int OsFiles::list_directory_entries(const std::string& path, DirectoryListing& entries) {
   std::vector<std::string> names;
   if (const int error = list_directory(path, names); error != 0) return error;
   entries.clear();
-  entries.reserve(names.size());
-  for (auto& name : names) entries.push_back({std::move(name), EntryKind::Unknown});
+  for (const auto& name : names) entries.add(name, EntryKind::Unknown);
   return 0;
 }
 

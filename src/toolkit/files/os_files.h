@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tk {
@@ -24,11 +25,34 @@ struct FileStat {
 // What a directory entry is, as far as the directory itself tells.
 enum class EntryKind : uint8_t { File, Directory, Other, Unknown };
 
-struct DirectoryEntry {
-  std::string name;
-  // Unknown where the file system records no type, and for a symbolic link,
-  // whose target only a stat of the entry can tell.
-  EntryKind kind = EntryKind::Unknown;
+// A directory's entries: their names one after the other in one buffer,
+// and per entry where its name ends and its kind (Unknown where the file
+// system records no type, and for a symbolic link, whose target only a stat
+// of the entry can tell). A folder of many files costs little more than
+// their names' bytes.
+class DirectoryListing {
+ public:
+  size_t size() const { return ends_.size(); }
+  std::string_view name(size_t i) const {
+    const size_t start = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(names_).substr(start, ends_[i] - start);
+  }
+  EntryKind kind(size_t i) const { return kinds_[i]; }
+  void add(std::string_view name, EntryKind kind) {
+    names_.append(name);
+    ends_.push_back(names_.size());
+    kinds_.push_back(kind);
+  }
+  void clear() {
+    names_.clear();
+    ends_.clear();
+    kinds_.clear();
+  }
+
+ private:
+  std::string names_;
+  std::vector<size_t> ends_;
+  std::vector<EntryKind> kinds_;
 };
 
 class OsFiles {
@@ -52,7 +76,7 @@ class OsFiles {
   // The entries of a directory (without "." and ".."), each with its kind as
   // the listing gives it, or -errno. This one knows no kinds: every entry is
   // Unknown; the real calls take them from the directory.
-  virtual int list_directory_entries(const std::string& path, std::vector<DirectoryEntry>& entries);
+  virtual int list_directory_entries(const std::string& path, DirectoryListing& entries);
 };
 
 // The real calls.
