@@ -44,7 +44,7 @@ void FindPools(tk::FileServices& files, const std::vector<uint8_t>& on_roster, L
 
 }  // namespace
 
-LeagueSurvey SurveyLeague(tk::FileServices& files, const std::string& given) {
+LeagueSurvey SurveyLeague(tk::FileServices& files, const std::string& given, PlayerFileAccess access) {
   LeagueSurvey survey;
   survey.league_path = ResolveLeagueName(files.os(), given);
   survey.player_path = PlayerFileName(survey.league_path);
@@ -53,7 +53,7 @@ LeagueSurvey SurveyLeague(tk::FileServices& files, const std::string& given) {
     survey.problems.push_back({"refused", "Invalid League File: " + survey.league_path + " does not end in .LGE"});
     return survey;
   }
-  if (const std::string refusal = OpenLeague(files, survey.league_path, PlayerFileAccess::ReadOnly);
+  if (const std::string refusal = OpenLeague(files, survey.league_path, access);
       !refusal.empty()) {
     survey.problems.push_back({"refused", refusal});
     return survey;
