@@ -10,7 +10,29 @@
 namespace {
 
 constexpr uint8_t kMaxBoxValue = 100;
-constexpr char32_t kReplacement = 0xFFFD;
+
+// The character at i, moving i past it; nothing where the text is not valid
+// UTF-8: a stray or missing continuation byte, an overlong form, a
+// surrogate, or a code beyond U+10FFFF.
+std::optional<char32_t> NextStrictUtf8(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  int extra = 0;
+  char32_t ch = 0, least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) extra = 1, ch = lead & 0x1FU, least = 0x80;
+  else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, ch = lead & 0x0FU, least = 0x800;
+  else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, ch = lead & 0x07U, least = 0x10000;
+  else return std::nullopt;
+  for (int k = 0; k < extra; ++k) {
+    if (i >= text.size()) return std::nullopt;
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0U) != 0x80U) return std::nullopt;
+    ch = (ch << 6) | (next & 0x3FU);
+    ++i;
+  }
+  if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+  return ch;
+}
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -29,9 +51,9 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
 std::string ToCp437(std::string_view text, std::string& bytes) {
   bytes.clear();
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t start = i;
-    const char32_t ch = tk::NextUtf8(text, i);
-    if (ch == kReplacement && text.substr(start, i - start) != "\xEF\xBF\xBD") return "is not valid UTF-8";
+    const std::optional<char32_t> next = NextStrictUtf8(text, i);
+    if (!next) return "is not valid UTF-8";
+    const char32_t ch = *next;
     const std::optional<uint8_t> byte = tk::UnicodeToCp437(ch);
     if (!byte) {
       std::string shown;
