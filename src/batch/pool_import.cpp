@@ -289,14 +289,14 @@ int ImportPool(tk::FileServices& files, const std::string& csv_path, const std::
                const ImportOptions& options, std::ostream& out, std::ostream& err) {
   const LeagueSurvey survey = SurveyLeague(files, league, PlayerFileAccess::ReadWrite);
   if (!survey.sound()) {
-    err << "quillmoor: " << PrintableText(survey.league_path) << " does not load:\n";
+    err << "quillmoor: " << PrintableText(survey.league_path) << " does not load; nothing was written:\n";
     for (const LeagueProblem& problem : survey.problems) PrintProblem(problem, err);
     return 1;
   }
   try {
     std::string text;
     if (const std::string refusal = ReadCsvFile(files, csv_path, text); !refusal.empty()) {
-      err << "quillmoor: " << PrintableText(refusal) << '\n';
+      err << "quillmoor: " << PrintableText(refusal) << "; nothing was written\n";
       return 1;
     }
     const Plan plan = CheckRows(files, survey, ReadCsv(text), options);

@@ -2,20 +2,20 @@
 // byte, whatever a spreadsheet did to its form; every bad row is refused
 // with its line, column and value, and then neither file changes; a second
 // process writing the same records keeps the import out.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "batch/csv_reader.h"
+#include "support/held_lock.h"
 #include "support/pool_players.h"
 #include "support/subprocess.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using testing_support::HeldLock;
 using testing_support::ReadFileBytes;
 using testing_support::RunProcess;
 using testing_support::SnapshotTree;
@@ -202,27 +202,6 @@ TEST(PoolImport, ForceWritesOverARecordChangedSinceTheList) {
                         "changed: 1 record, unchanged: 1\n");
   EXPECT_EQ(league.Players()[kYearsOffset], 5);
 }
-
-// A lock another process holds on the bytes of records first to last.
-class HeldLock {
- public:
-  HeldLock(const std::filesystem::path& file, int first, int last) : fd_(::open(file.c_str(), O_RDWR | O_CLOEXEC)) {
-    // An open file description's lock: it conflicts with the program's
-    // locks, though this process holds it.
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = (first - 1) * kPlayerRecordLength;
-    lock.l_len = (last - first + 1) * kPlayerRecordLength;
-    EXPECT_EQ(::fcntl(fd_, F_OFD_SETLK, &lock), 0);
-  }
-  ~HeldLock() { ::close(fd_); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-
- private:
-  int fd_;
-};
 
 TEST(PoolImport, ASecondProcessWritingTheRecordsKeepsTheImportOut) {
   PoolLeague league;
