@@ -33,9 +33,8 @@ class Reader {
   std::optional<CsvError> ReadAll() {
     std::size_t kept_rows = 0, kept_fields = 0;  // up to the last row that is not a blank line
     while (at_ < text_.size()) {
-      const int64_t row_line = line_;
-      const bool blank = LineEnd(text_[at_]);
-      lines_.push_back(row_line);
+      lines_.push_back(line_);
+      const std::size_t first_field = field_ends_.size();
       for (;;) {
         if (auto error = ReadField()) return error;
         if (at_ < text_.size() && text_[at_] == separator_) {
@@ -47,6 +46,9 @@ class Reader {
       }
       row_ends_.push_back(field_ends_.size());
       EndLine();
+      // A row of one empty field, in quotes or not, is a blank line.
+      const bool blank = field_ends_.size() == first_field + 1 &&
+                         field_ends_.back() == (first_field == 0 ? 0 : field_ends_[first_field - 1]);
       if (!blank) {
         kept_rows = lines_.size();
         kept_fields = field_ends_.size();

@@ -4,7 +4,8 @@
 // LF or CR; fields are separated by commas, or by semicolons when the first
 // line has semicolons and no commas outside quotes (as spreadsheets write in
 // many locales); a field in double quotes may hold separators, line breaks
-// and doubled quotes. Blank lines at the end are not rows.
+// and doubled quotes. Blank lines at the end (or lines of one empty field in
+// quotes) are not rows.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -43,8 +43,8 @@ TEST(CsvReader, ReadsEachFormToItsRows) {
       {"quotes doubled, separators and lines inside", "\"a\"\"b\",\"c,\r\nd\"\r\ne,\r\n",
        {{"a\"b", "c,\r\nd"}, {"e", ""}}, {1, 3}},
       {"blanks kept", " a , b \r\n", {{" a ", " b "}}, {1}},
-      {"empty fields", ",,\r\n\"\"\r\n", {{"", "", ""}, {""}}, {1, 2}},
-      {"blank lines at the end are no rows", "a\r\n\r\n\n\r\n", {{"a"}}, {1}},
+      {"empty fields", ",,\r\n\"\"\r\n,\r\n", {{"", "", ""}, {""}, {"", ""}}, {1, 2, 3}},
+      {"blank lines at the end are no rows", "a\r\n\r\n\n\"\"\r\n", {{"a"}}, {1}},
       {"a blank line inside is a row", "a\r\n\r\nb\r\n", {{"a"}, {""}, {"b"}}, {1, 2, 3}},
       {"nothing", "", {}, {}},
   };
