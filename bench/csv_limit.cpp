@@ -3,7 +3,7 @@
 //
 //   csv_limit list LEAGUE PLAYERS
 //     reads both files whole and writes the rookies' CSV, the same bytes as
-//     quillmoor --list rookies, to standard output with one write.
+//     quillmoor --list rookies, to standard output in pieces of 64 KiB.
 //   csv_limit import CSV LEAGUE PLAYERS
 //     reads the three files whole, takes each line's fields at their commas
 //     (no quotes: the benchmark's names have none), builds each record from
@@ -43,25 +43,36 @@ std::string ReadWhole(const char* path) {
   return bytes;
 }
 
+constexpr size_t kChunk = 64 * 1024;
+
+bool WriteOut(const std::string& out) { return ::write(1, out.data(), out.size()) == static_cast<ssize_t>(out.size()); }
+
 struct Tables {
-  std::array<std::string, 256> glyph;
+  std::array<std::array<char, 4>, 256> glyph{};
+  std::array<uint8_t, 256> glyph_length{};
   std::array<uint32_t, 256> crc{};
-  std::vector<std::string_view> position_name = std::vector<std::string_view>(65536);
+  std::vector<uint8_t> position = std::vector<uint8_t>(65536, 0);  // by code: 1 + its entry, 0 for none
   Tables() {
-    for (unsigned b = 0; b < 256; ++b) tk::AppendUtf8(glyph[b], tk::Cp437ToUnicode(static_cast<uint8_t>(b)));
+    for (unsigned b = 0; b < 256; ++b) {
+      std::string utf8;
+      tk::AppendUtf8(utf8, tk::Cp437ToUnicode(static_cast<uint8_t>(b)));
+      std::memcpy(glyph[b].data(), utf8.data(), utf8.size());
+      glyph_length[b] = static_cast<uint8_t>(utf8.size());
+    }
     for (uint32_t n = 0; n < 256; ++n) {
       uint32_t c = n;
       for (int k = 0; k < 8; ++k) c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
       crc[n] = c;
     }
-    for (auto it = kPositionTable.rbegin(); it != kPositionTable.rend(); ++it)
-      position_name[static_cast<uint16_t>(it->code)] = it->name;
+    for (size_t k = kPositionTable.size(); k-- > 0;)
+      position[static_cast<uint16_t>(kPositionTable[k].code)] = static_cast<uint8_t>(k + 1);
   }
 };
 
 void Number(std::string& out, int value) {
   char digits[12];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, static_cast<size_t>(end - digits));
 }
 
 void Name(std::string& out, const Tables& t, const uint8_t* field) {
@@ -74,7 +85,7 @@ void Name(std::string& out, const Tables& t, const uint8_t* field) {
   if (mark) out += '\'';
   for (size_t i = 0; i < n; ++i) {
     if (field[i] == '"') out += '"';
-    out += t.glyph[field[i]];
+    out.append(t.glyph[field[i]].data(), t.glyph_length[field[i]]);
   }
   if (quote) out += '"';
 }
@@ -87,7 +98,7 @@ int List(const char* league, const char* players) {
       "record,last name,first name,position,years,actual AC,actual AG,actual DI,actual EN,actual HA,actual IN,"
       "actual SP,actual ST,potential AC,potential AG,potential DI,potential EN,potential HA,potential IN,"
       "potential SP,potential ST,injured,checksum\r\n";
-  out.reserve(file.size() * 3);
+  out.reserve(kChunk + 512);
   const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
   for (size_t r = 0; r < file.size() / kPlayerRecordLength; ++r) {
     const uint8_t* rec = bytes + r * kPlayerRecordLength;
@@ -99,8 +110,8 @@ int List(const char* league, const char* players) {
     Name(out, t, rec + kFirstNameOffset);
     out += ',';
     const auto code = static_cast<uint16_t>(rec[kPositionCodeOffset] | rec[kPositionCodeOffset + 1] << 8);
-    if (t.position_name[code].empty()) Number(out, static_cast<int16_t>(code));
-    else out += t.position_name[code];
+    if (t.position[code] == 0) Number(out, static_cast<int16_t>(code));
+    else out += kPositionTable[t.position[code] - 1u].name;
     out += ',';
     Number(out, 0);
     for (int k = 0; k < 8; ++k) (out += ',', Number(out, rec[kActualRatingsOffset + k]));
@@ -109,12 +120,14 @@ int List(const char* league, const char* players) {
     uint32_t c = 0xFFFFFFFFU;
     for (int i = 0; i < kPlayerRecordLength; ++i) c = t.crc[(c ^ rec[i]) & 0xFFU] ^ (c >> 8);
     c ^= 0xFFFFFFFFU;
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08x", c);
-    out.append(hex, 8);
+    for (int shift = 28; shift >= 0; shift -= 4) out += "0123456789abcdef"[(c >> shift) & 0xFU];
     out += "\r\n";
+    if (out.size() >= kChunk) {
+      if (!WriteOut(out)) return 1;
+      out.clear();
+    }
   }
-  return ::write(1, out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 1;
+  return WriteOut(out) ? 0 : 1;
 }
 
 int FieldValue(std::string_view field) {

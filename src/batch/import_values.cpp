@@ -71,6 +71,13 @@ std::string ToCp437(std::string_view text, std::string& bytes) {
   return {};
 }
 
+std::string InQuotes(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  (quoted += '"').append(text) += '"';
+  return quoted;
+}
+
 std::string StoreName(std::string_view field_name, std::string_view text, std::span<uint8_t, kNameWidth> field,
                       std::vector<FieldChange>& changes) {
   // The list marks a name a spreadsheet would take for a formula with one
@@ -85,7 +92,7 @@ std::string StoreName(std::string_view field_name, std::string_view text, std::s
   const std::string before = DecodeName(field);
   if (name == TrimTrailingBlanks(before)) return {};
   EncodeName(name, field);
-  changes.push_back({field_name, "\"" + tk::GlyphText(before) + "\"", "\"" + tk::GlyphText(name) + "\""});
+  changes.push_back({field_name, InQuotes(tk::GlyphText(before)), InQuotes(tk::GlyphText(name))});
   return {};
 }
 

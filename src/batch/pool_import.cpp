@@ -42,9 +42,13 @@ struct Plan {
   std::vector<Fault> faults;
 };
 
+// A value in quotes, its start only when it is long.
 std::string Shown(std::string_view value) {
-  if (value.size() <= kShownValueBytes) return "\"" + PrintableText(value) + "\"";
-  return "\"" + PrintableText(value.substr(0, kShownValueBytes)) + "\"...";
+  const bool cut = value.size() > kShownValueBytes;
+  std::string shown = PrintableText(value.substr(0, kShownValueBytes));
+  shown.insert(shown.begin(), '"');
+  shown += cut ? "\"..." : "\"";
+  return shown;
 }
 
 std::string CellFault(std::string_view column, std::string_view value, const std::string& what) {
