@@ -124,7 +124,8 @@ LEAGUE.PYR) and edits its rookies and free agents, one player record at a time.
                           and every problem found; writes nothing
   -l, --list POOL LEAGUE  print the pool (rookies or free-agents) as CSV;
                           writes nothing
-  -i, --import CSV LEAGUE bring a pool's CSV (as --list writes it, edited in
+  -i, --import CSV LEAGUE
+                          bring a pool's CSV (as --list writes it, edited in
                           a spreadsheet) back: every row is checked first,
                           then the records that change are written, or none
   -n, --dry-run           with --import: show what would change, write nothing
