@@ -109,8 +109,11 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
 }
 
 std::string UsageLine() {
-  return "usage: quillmoor [LEAGUE] | --check LEAGUE | --list rookies|free-agents LEAGUE | "
-         "--import CSV [--dry-run] [--force] LEAGUE | --help | --version";
+  return "Usage: quillmoor [LEAGUE]\n"
+         "       quillmoor --check LEAGUE\n"
+         "       quillmoor --list rookies|free-agents LEAGUE\n"
+         "       quillmoor --import CSV [--dry-run] [--force] LEAGUE\n"
+         "       quillmoor --help | --version";
 }
 
 std::string HelpText() {
@@ -159,7 +162,22 @@ Exit status:
        or the output could not be written
        --import: refused, nothing was written
   2    wrong arguments
-  130  interrupted (Ctrl+C, a signal, the terminal gone)
+  130  interrupted by Ctrl+C; 128 + N after signal N: 129 the terminal gone
+       (SIGHUP), 143 SIGTERM; nothing was written
   255  the error report ended the program
+
+The editor needs a terminal of at least 80 x 23 cells.
+
+Report bugs as the README's "Reporting bugs" section says
+(share/doc/quillmoor/README.md where Quillmoor is installed).
+)";
+}
+
+std::string VersionText(std::string_view version) {
+  return "quillmoor " + std::string(version) + "\n" +
+         R"(Copyright (c) 2026 The Quillmoor developers
+License MIT: see share/doc/quillmoor/copyright where Quillmoor is installed.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
 )";
 }

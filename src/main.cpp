@@ -20,7 +20,7 @@ int RunWithoutTerminal(const CommandLine& line) {
   int status = 0;
   switch (line.action) {
     case Action::Help: out << HelpText(); break;
-    case Action::Version: out << "quillmoor " << kQuillmoorVersion << '\n'; break;
+    case Action::Version: out << VersionText(kQuillmoorVersion); break;
     case Action::UsageError:
       err << "quillmoor: " << line.error << '\n' << UsageLine() << '\n';
       status = kExitUsage;

@@ -20,8 +20,12 @@ using testing_support::TempDir;
 using testing_support::WriteFileBytes;
 
 const std::string kUsage =
-    "usage: quillmoor [LEAGUE] | --check LEAGUE | --list rookies|free-agents LEAGUE | "
-    "--import CSV [--dry-run] [--force] LEAGUE | --help | --version\n";
+    "Usage: quillmoor [LEAGUE]\n"
+    "       quillmoor --check LEAGUE\n"
+    "       quillmoor --list rookies|free-agents LEAGUE\n"
+    "       quillmoor --import CSV [--dry-run] [--force] LEAGUE\n"
+    "       quillmoor --help | --version\n";
+const std::string kVersion = "quillmoor " QUILLMOOR_VERSION "\nCopyright (c) 2026 The Quillmoor developers\nLicense MIT";
 
 std::string UsageError(const std::string& line) { return "quillmoor: " + line + "\n" + kUsage; }
 
@@ -68,8 +72,8 @@ TEST(CommandLine, EachFormHasItsStatusAndOutput) {
       {{"--help"}, 0, StartsWith(kUsage + "\nQuillmoor opens a league"), Nothing()},
       {{"-h"}, 0, StartsWith(kUsage), Nothing()},
       {{"L.LGE", "--help"}, 0, StartsWith(kUsage), Nothing()},
-      {{"--version"}, 0, Exactly("quillmoor " QUILLMOOR_VERSION "\n"), Nothing()},
-      {{"-V"}, 0, Exactly("quillmoor " QUILLMOOR_VERSION "\n"), Nothing()},
+      {{"--version"}, 0, StartsWith(kVersion), Nothing()},
+      {{"-V"}, 0, StartsWith(kVersion), Nothing()},
       {{"--bogus"}, 2, Nothing(), Exactly(UsageError("unknown option '--bogus'"))},
       {{"-x", "L.LGE"}, 2, Nothing(), Exactly(UsageError("unknown option '-x'"))},
       {{"--help=yes"}, 2, Nothing(), Exactly(UsageError("unknown option '--help=yes'"))},
@@ -122,9 +126,22 @@ TEST(CommandLine, HelpNamesTheKeysAndTheExitStatuses) {
   TempDir dir;
   const auto help = RunProcess({QUILLMOOR_BINARY, "--help"}, dir.path()).out;
   for (const char* text : {"--check LEAGUE", "--list POOL LEAGUE", "--import CSV LEAGUE", "--dry-run", "--force",
-                           "Alt+S save", "Alt+X exit", "Ctrl+C",
-                           "Exit status:", "  2    wrong arguments", "  255  the error report"})
+                           "Alt+S save", "Alt+X exit", "Ctrl+C", "Exit status:", "  2    wrong arguments", "  130  interrupted", "128 + N",
+                           "  255  the error report", "80 x 23", "\nReport bugs "})
     EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+// Help and version fit a terminal of 80 columns without wrapping.
+TEST(CommandLine, HelpAndVersionLinesFitSeventyNineColumns) {
+  TempDir dir;
+  for (const char* option : {"--help", "--version"}) {
+    const auto out = RunProcess({QUILLMOOR_BINARY, option}, dir.path()).out;
+    ASSERT_FALSE(out.empty()) << option;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+      EXPECT_LE(end - start, 79u) << option << ": " << out.substr(start, end - start);
+    EXPECT_EQ(start, out.size()) << option << " ends in a line break";
+  }
 }
 
 // Output that cannot be written (a full disk) is a failure, never a success
