@@ -88,7 +88,8 @@ std::string ColumnList() {
   return list;
 }
 
-// The column of each field of the header line; the faults go to plan.
+// The column of each field of the header line (kPoolColumnCount for one
+// unknown or repeated, whose values are passed over); the faults go to plan.
 std::vector<PoolColumn> ReadHeader(const CsvTable& table, Plan& plan) {
   std::vector<PoolColumn> columns;
   std::vector<std::size_t> seen_at(kPoolColumnCount, 0);  // 1-based field of the header, 0: not seen
@@ -102,15 +103,17 @@ std::vector<PoolColumn> ReadHeader(const CsvTable& table, Plan& plan) {
       columns.push_back(kPoolColumnCount);
       continue;
     }
-    if (seen_at[*column] != 0)
+    if (seen_at[*column] != 0) {
       plan.faults.push_back({line, where + "the column " + std::string(kPoolColumnNames[*column]) +
                                        " is there twice (column " + std::to_string(seen_at[*column]) + " too)"});
-    else
-      seen_at[*column] = f + 1;
+      columns.push_back(kPoolColumnCount);
+      continue;
+    }
+    seen_at[*column] = f + 1;
     columns.push_back(*column);
   }
   if (seen_at[kRecordColumn] == 0)
-    plan.faults.push_back({line, ": there is no record column, which tells whose row each row is"});
+    plan.faults.push_back({line, ": there is no record column, which says whose record each row is"});
   plan.has_checksums = seen_at[kChecksumColumn] != 0;
   return columns;
 }
@@ -142,7 +145,7 @@ class RowChecker {
     for (std::size_t f = 0; f < columns_.size(); ++f) {
       const PoolColumn column = columns_[f];
       const std::string_view value = table.field(row, f);
-      if (column == kRecordColumn) continue;
+      if (column == kRecordColumn || column == kPoolColumnCount) continue;
       if (column == kChecksumColumn) {
         CheckSum(line, value, change);
         continue;
@@ -223,7 +226,9 @@ Plan CheckRows(tk::FileServices& files, const LeagueSurvey& survey, const CsvTab
     plan.faults.push_back({1, ": no header line; the list's first line names its columns"});
   } else {
     const std::vector<PoolColumn> columns = ReadHeader(table, plan);
-    if (plan.faults.empty()) {
+    // The rows are checked, so that every fault is listed, once it is known
+    // whose row each one is.
+    if (std::find(columns.begin(), columns.end(), kRecordColumn) != columns.end()) {
       RowChecker checker(files, survey, columns, options, plan);
       for (std::size_t row = 1; row < table.rows(); ++row) checker.Check(table, row);
     }

@@ -118,9 +118,10 @@ struct BadCase {
 
 std::vector<BadCase> BadCases() {
   return {
-      {"unknown column", "record,nickname\r\n1,x\r\n", {"line 1, column 2 \"nickname\": no such column"}},
+      {"unknown column", "record,nickname,years\r\n1,x,101\r\n",
+       {"2 faults", "line 1, column 2 \"nickname\": no such column", "line 2, column \"years\": \"101\""}},
       {"repeated column", "record,Years, years \r\n1,0,0\r\n",
-       {"line 1, column 3 \" years \": the column years is there twice (column 2 too)"}},
+       {"1 fault;", "line 1, column 3 \" years \": the column years is there twice (column 2 too)"}},
       {"no record column", "years\r\n0\r\n", {"line 1: there is no record column"}},
       {"rostered record", "record\r\n2\r\n",
        {"line 2, column \"record\": \"2\" is not allowed: record 2 is on a team's roster"}},
