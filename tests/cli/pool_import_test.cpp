@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/csv_reader.h"
+#include "batch/pool_csv.h"
 #include "support/held_lock.h"
 #include "support/pool_players.h"
 #include "support/subprocess.h"
@@ -227,6 +228,41 @@ TEST(PoolImport, ASecondProcessWritingTheRecordsKeepsTheImportOut) {
   }
   EXPECT_EQ(league.Players()[kYearsOffset], 5);
   EXPECT_EQ(league.Players()[2 * kPlayerRecordLength + kYearsOffset], 6);
+}
+
+// The README's worked example, as printed there, on the demo league: the
+// list, the two cells a spreadsheet user changes, the dry run, the import.
+TEST(PoolImport, TheReadmesWorkedExampleOnTheDemoLeague) {
+  TempDir dir;
+  ASSERT_EQ(RunProcess({MAKE_DEMO_LEAGUE_BINARY, dir.path().string()}, dir.path()).status, 0);
+  const auto listed = RunProcess({QUILLMOOR_BINARY, "--list", "rookies", "DEMO.LGE"}, dir.path());
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const CsvTable table = ReadCsv(listed.out);
+  std::string csv;
+  bool edited = false;
+  for (std::size_t r = 0; r < table.rows(); ++r) {
+    const bool his = table.field(r, 0) == "57";
+    for (std::size_t f = 0; f < table.fields(r); ++f) {
+      if (f > 0) csv += ',';
+      std::string_view value = table.field(r, f);
+      if (his && table.field(0, f) == "actual AG") {
+        edited = value == "33";
+        value = "40";
+      }
+      if (his && table.field(0, f) == "injured") value = "no";
+      AppendCsvField(csv, value);
+    }
+    csv += "\r\n";
+  }
+  ASSERT_TRUE(edited) << "record 57's actual AG is not 33 in the demo league";
+  WriteFileBytes(dir / "rookies.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+  const std::string change = "record 57 Jorin Brackenhollow: actual AG 33 -> 40; injured yes -> no\n";
+  const auto dry = RunProcess({QUILLMOOR_BINARY, "--import", "rookies.csv", "--dry-run", "DEMO.LGE"}, dir.path());
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.out, change + "would change: 1 record, unchanged: 41\n");
+  const auto done = RunProcess({QUILLMOOR_BINARY, "--import", "rookies.csv", "DEMO.LGE"}, dir.path());
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(done.out, change + "changed: 1 record, unchanged: 41\n");
 }
 
 }  // namespace
