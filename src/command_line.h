@@ -4,13 +4,16 @@
 #include <string>
 #include <string_view>
 
-enum class Action { Edit, Help, Version, Check, List, UsageError };
+enum class Action { Edit, Help, Version, Check, List, Import, UsageError };
 enum class PoolKind { Rookies, FreeAgents };
 
 struct CommandLine {
   Action action = Action::Edit;
   std::string league;                 // the league named, empty when none
   PoolKind pool = PoolKind::Rookies;  // for List
+  std::string csv;                    // for Import: the CSV file to bring in
+  bool dry_run = false;               // for Import: show what would change, write nothing
+  bool force = false;                 // for Import: write over records changed since the list
   std::string error;                  // for UsageError: what was wrong, naming the argument
 };
 

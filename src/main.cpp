@@ -27,6 +27,7 @@ int RunWithoutTerminal(const CommandLine& line) {
       break;
     case Action::Check: status = RunCheck(line.league, out, err); break;
     case Action::List: status = RunList(line.league, line.pool, out, err); break;
+    case Action::Import: status = RunImport(line, out, err); break;
     case Action::Edit: break;
   }
   // The check and the list answer for their own output.
