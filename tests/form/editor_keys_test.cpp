@@ -52,7 +52,7 @@ class EditorKeys : public ::testing::Test {
     size_t next = 0;
     term.on_script_end([&](tk::ScriptedTerminal& t) {
       while (next < steps.size() && t.pending() == 0) steps[next++](t);
-      if (t.pending() == 0) t.alt('x');
+      if (t.pending() == 0) testing_support::LeaveDroppingChanges(t);
     });
     const int status = RunProgramScripted(term).status;
     EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
