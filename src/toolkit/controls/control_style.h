@@ -1,5 +1,6 @@
 #pragma once
 // Glyphs, colours and key tests shared by the standard controls.
+#include <array>
 #include <cstdint>
 
 #include "toolkit/controls/control.h"
@@ -15,17 +16,24 @@ inline constexpr uint8_t kScrollThumb = 0xDB;
 inline constexpr uint8_t kBullet = 0x07;
 inline constexpr int kMaxDropDownRows = 15;
 
-// The access-key letter's colour on a button's face: blue (red where the
-// caption is blue) on the light faces, white (yellow where the caption is
-// white) on the dark ones, so that it stands apart from the face in 16 and
-// in 8 colours. A button that is not enabled shows it in its dim caption
-// colour.
+// The access-key letter's colour on each button face, for a caption of
+// another colour than white and for a white one: chosen so that the letter
+// stands apart from the face in 16 colours and in 8 (where a bright face
+// falls back to a dark one, light blue to cyan). Blue or black on the light
+// faces, white or yellow on the dark ones, white or black on light red and
+// light magenta. Light blue under a dark caption has no colour that reads
+// in both modes; white reads in 16.
+inline constexpr std::array<std::array<uint8_t, 2>, 16> kAccessKeyOnFace{{
+    {15, 14}, {15, 14}, {1, 0}, {1, 0}, {15, 14}, {15, 14}, {1, 0}, {1, 0},
+    {15, 14}, {15, 0},  {1, 0}, {1, 0}, {15, 0},  {15, 0},  {1, 0}, {1, 0},
+}};
+
+// A button's access-key letter colour; a button that is not enabled shows
+// it in its dim caption colour.
 inline uint8_t AccessKeyFore(const Control& c, uint8_t caption_fore) {
   if (!c.Enabled()) return caption_fore;
-  const uint8_t face = c.BackColor() & 15;
-  constexpr uint16_t kLightFaces = (1 << 2) | (1 << 3) | (1 << 6) | (1 << 7) | (1 << 10) | (1 << 11) | (1 << 14) | (1 << 15);
-  if ((kLightFaces >> face) & 1) return caption_fore == 1 ? 4 : 1;
-  return caption_fore == 15 ? 14 : 15;
+  const auto& choice = kAccessKeyOnFace[c.BackColor() & 15];
+  return choice[caption_fore == 15 ? 1 : 0];
 }
 
 // A key without Alt: Alt+key belongs to the form's access keys.
