@@ -107,7 +107,7 @@ TEST(CommandLine, EachFormHasItsStatusAndOutput) {
 TEST(CommandLine, HelpNamesTheKeysAndTheExitStatuses) {
   TempDir dir;
   const auto help = RunProcess({QUILLMOOR_BINARY, "--help"}, dir.path()).out;
-  for (const char* text : {"--check LEAGUE", "--list POOL LEAGUE", "Alt+S save", "Alt+X exit", "Ctrl+C",
+  for (const char* text : {"--check LEAGUE", "--list POOL LEAGUE", "Alt+S save", "Alt+X exit", "F2, F10", "Ctrl+C",
                            "Exit status:", "  2    wrong arguments", "  255  the error report"})
     EXPECT_NE(help.find(text), std::string::npos) << text;
 }
