@@ -204,7 +204,7 @@ bool SaveLoadedPlayer() {
   const tk::RecordLock lock(Files(), kPlayerFile, record, record);
   if (!lock.held()) {
     SaveMessage(lock.refusal());
-    return;
+    return false;
   }
   std::array<uint8_t, kPlayerRecordLength> on_disk{};
   if (!MayWriteOver(record, on_disk)) return false;
