@@ -293,7 +293,9 @@ tk::ItemList::SearchFields PoolLineNames(std::string_view line) {
 // arrives as something else.
 bool Players_Key(const tk::InputEvent& event) {
   if (event.type != tk::InputEvent::Type::Key || event.alt || event.ctrl) return false;
-  tk::Control* button = event.key == tk::Key::F2 ? &Command1() : event.key == tk::Key::F10 ? &Form().control("Command3") : nullptr;
+  tk::Control* button = nullptr;
+  if (event.key == tk::Key::F2) button = &Command1();
+  if (event.key == tk::Key::F10) button = &Form().control("Command3");
   if (!button) return false;
   if (button->Visible() && button->Enabled()) button->activate();
   return true;
