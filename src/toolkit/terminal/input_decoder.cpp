@@ -293,6 +293,7 @@ size_t InputDecoder::decode_character(std::string_view rest, bool final, bool al
   e.key = Key::Char;
   e.ch = *character.byte;
   e.alt = alt;
+  e.from_escape = alt;
   push(std::move(e));
   return character.used;
 }
