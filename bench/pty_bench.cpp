@@ -361,7 +361,8 @@ Bytes SampleFastDigits(const char* quillmoor, const League& league) {
   p.send("\x1b[200~1234567890\x1b[201~");
   p.drain("ten digits pasted");
   bytes.limit = p.bytes_read() - before;
-  p.send(kAltX);
+  // Ctrl+C leaves at once, writing nothing; Exit would ask about the change.
+  p.send("\x03");
   p.wait_for_end();
   return bytes;
 }
