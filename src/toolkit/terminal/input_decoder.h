@@ -46,6 +46,10 @@ class InputDecoder {
   // open: the caller then flushes once the escape delay passes.
   bool holding() const { return start_ < buffer_.size() || skip_ != Skip::None || pasting_; }
 
+  // The bytes held back for the rest of a sequence or character: at most
+  // 64, whatever comes. Pasted text is passed on in batches of 64 KiB.
+  size_t held_bytes() const { return buffer_.size() - start_; }
+
   bool has_event() const { return !events_.empty(); }
   InputEvent take();
 
