@@ -7,6 +7,7 @@
 // ever does.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstddef>
 #include <cstdint>
@@ -25,9 +26,11 @@ using tk::InputEvent;
 
 constexpr size_t kHeldBound = 64;
 
-bool operator==(const InputEvent& a, const InputEvent& b) {
-  return a.type == b.type && a.key == b.key && a.ch == b.ch && a.alt == b.alt && a.ctrl == b.ctrl &&
-         a.action == b.action && a.col == b.col && a.row == b.row && a.text == b.text;
+bool SameEvents(const std::vector<InputEvent>& a, const std::vector<InputEvent>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const InputEvent& x, const InputEvent& y) {
+    return x.type == y.type && x.key == y.key && x.ch == y.ch && x.alt == y.alt && x.ctrl == y.ctrl &&
+           x.action == y.action && x.col == y.col && x.row == y.row && x.text == y.text;
+  });
 }
 
 // The events of the bytes read in pieces of the given lengths (cycled),
@@ -54,8 +57,8 @@ void CheckPieces(std::string_view bytes, FuzzedDataProvider& choices) {
   while (choices.remaining_bytes() > 0 && pieces.size() < 16)
     pieces.push_back(choices.ConsumeIntegralInRange<size_t>(1, 80));
   const std::vector<InputEvent> whole = Decode(bytes, {});
-  Require(Decode(bytes, pieces) == whole, "bytes read in pieces decode as read whole");
-  Require(Decode(bytes, {1}) == whole, "bytes read one at a time decode as read whole");
+  Require(SameEvents(Decode(bytes, pieces), whole), "bytes read in pieces decode as read whole");
+  Require(SameEvents(Decode(bytes, {1}), whole), "bytes read one at a time decode as read whole");
 }
 
 // A control sequence or string as a terminal might send it, of any length.

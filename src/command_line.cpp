@@ -123,9 +123,10 @@ Keys in the editor:
 Exit status:
   0    normal end; --check: the league loads in the editor
   1    --check, --list: the league would be refused or end in the error report;
-       or the output could not be written
+       or the output could not be written (a full disk, a closed pipe)
   2    wrong arguments
-  130  interrupted (Ctrl+C, a signal, the terminal gone)
+  130  interrupted (Ctrl+C, the terminal gone)
+  128+N  ended by signal N (129 SIGHUP, 130 SIGINT, 143 SIGTERM)
   255  the error report ended the program
 )";
 }
