@@ -170,6 +170,22 @@ TEST_F(EditorKeys, EscThenSAtAPersonsPaceSaves) {
   EXPECT_EQ(std::string(bytes.begin() + kLastNameOffset, bytes.begin() + kLastNameOffset + 4), std::string("Zed\0", 4));
 }
 
+// S is the access key of Save Player: Esc then a capital S saves as Esc
+// then a small one does, whether the S comes at a person's pace or with the
+// Esc in one read (Alt+Shift+S).
+TEST_F(EditorKeys, EscThenCapitalSSavesAsAltS) {
+  const std::vector<std::function<void(tk::ScriptedTerminal&)>> ways{
+      [](tk::ScriptedTerminal& t) { t.key(Key::Escape).after(300).type("S"); },
+      [](tk::ScriptedTerminal& t) { t.alt('S'); }};
+  for (size_t way = 0; way < ways.size(); ++way) {
+    Open(Rookie(45));
+    Run({[](tk::ScriptedTerminal& t) { t.key(Key::Tab).type("Zed"); }, ways[way]});
+    const auto bytes = league->PlayerBytes();
+    EXPECT_EQ(std::string(bytes.begin() + kLastNameOffset, bytes.begin() + kLastNameOffset + 4), std::string("Zed\0", 4))
+        << "way " << way;
+  }
+}
+
 // 100 KB pasted into a rating box leaves the four digits the filter lets
 // through; into a name box, as much as a text holds.
 TEST_F(EditorKeys, ALargePasteKeepsWhatTheRulesAllow) {

@@ -153,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a CSI sequence broken by Ctrl+C", "\033[1;2\x03k", {"interrupt", "char k"}},
         Case{"a CSI sequence broken by another", "\033[1;2\033[Ak", {"Up", "char k"}},
         Case{"Alt+[ then a key sequence", "\033[\033[A", {"alt char [", "Up"}},
+        Case{"Alt with a capital letter", "\033S", {"alt char S"}},
         Case{"Alt+X alone", "\033X", {"alt char X"}},
         Case{"Alt+X then a key sequence", "\033X\033[B", {"alt char X", "Down"}},
         Case{"Alt+X then Esc", "\033X\033", {"alt char X", "Esc"}},
