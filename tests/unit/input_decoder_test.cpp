@@ -153,6 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a CSI sequence broken by Ctrl+C", "\033[1;2\x03k", {"interrupt", "char k"}},
         Case{"a CSI sequence broken by another", "\033[1;2\033[Ak", {"Up", "char k"}},
         Case{"Alt+[ then a key sequence", "\033[\033[A", {"alt char [", "Up"}},
+        Case{"a string longer than is kept, broken by Alt+L", "\033]" + std::string(62, 'q') + "\033L",
+             {"alt char L"}},
+        Case{"a CSI sequence longer than is kept, broken by a letter after Esc",
+             "\033[" + std::string(62, '1') + "\033l", {"alt char l"}},
         Case{"Alt with a capital letter", "\033S", {"alt char S"}},
         Case{"Alt+X alone", "\033X", {"alt char X"}},
         Case{"Alt+X then a key sequence", "\033X\033[B", {"alt char X", "Down"}},
@@ -254,6 +258,17 @@ TEST(SequenceBoundTest, MebibyteBodyIsDroppedWholeOrCutOff) {
     }
   }
   std::setlocale(LC_CTYPE, "C");
+}
+
+// A sequence longer than is kept, broken by the next key's ESC right after
+// the kept part: the key arrives at once, not only once input pauses.
+TEST(SequenceBoundTest, KeyAfterALongBrokenSequenceIsNotHeld) {
+  for (const std::string opener : {"\033]", "\033["}) {
+    InputDecoder decoder;
+    decoder.feed(opener + std::string(62, opener == "\033]" ? 'q' : '1') + "\033L", 0);
+    EXPECT_EQ(TakeAll(decoder), std::vector<std::string>{"alt char L"}) << opener;
+    EXPECT_FALSE(decoder.holding());
+  }
 }
 
 // A sequence that runs on past the bound ends there: what follows is

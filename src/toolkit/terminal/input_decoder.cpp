@@ -153,10 +153,11 @@ InputEvent InputDecoder::take() {
 void InputDecoder::run(bool final) {
   while (start_ < buffer_.size()) {
     const std::string_view rest = std::string_view(buffer_).substr(start_);
-    const size_t used = skip_ != Skip::None ? skip(rest, final)
-                        : pasting_          ? decode_pasted(rest, final)
-                                            : decode(rest, final);
-    if (used == kIncomplete) break;
+    const bool skipping = skip_ != Skip::None;
+    const size_t used = skipping ? skip(rest, final) : pasting_ ? decode_pasted(rest, final) : decode(rest, final);
+    // A skipped sequence may end before its next byte, using none: that
+    // byte is then decoded at once, not held for more input.
+    if (used == kIncomplete && !(skipping && skip_ == Skip::None)) break;
     start_ += used;
   }
   if (start_ == buffer_.size()) {
