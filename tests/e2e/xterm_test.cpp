@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -171,6 +173,37 @@ class XtermTest : public ::testing::Test {
     std::this_thread::sleep_for(400ms);
   }
 
+  // Gives the window the keyboard focus, once it is mapped: setting the
+  // focus on a window not yet viewable fails (BadMatch), so it is tried
+  // again until the display reports the window focused.
+  bool Focus(const std::string& window) const {
+    return TmuxSession::wait_until([&] {
+      Xdotool({"windowfocus", window});
+      const std::string focused = Xdotool({"getwindowfocus"});
+      return focused.substr(0, focused.find('\n')) == window;
+    }, 10s);
+  }
+
+  // Waits until the program whose process id the file holds has put its
+  // terminal in raw mode: from then on no key it is sent is lost to line
+  // editing or to a flush of the terminal's input.
+  bool WaitForRawMode(const std::filesystem::path& pid_file) const {
+    return TmuxSession::wait_until([&] {
+      std::ifstream in(pid_file);
+      int pid = 0;
+      if (!(in >> pid) || pid <= 0) return false;
+      std::error_code error;
+      const auto tty = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/0", error);
+      if (error) return false;
+      const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+      if (fd < 0) return false;
+      termios modes{};
+      const bool raw = tcgetattr(fd, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+      ::close(fd);
+      return raw;
+    }, 10s);
+  }
+
   // Waits until the player file differs from the given bytes.
   bool WaitForChange(const std::vector<uint8_t>& from) const {
     return TmuxSession::wait_until([&] { return ReadFileBytes(dir / "DEMO.PYR") != from; }, 10s);
@@ -201,16 +234,20 @@ class XtermTest : public ::testing::Test {
 
 TEST_F(XtermTest, AltSavesAClickSwitchesThePoolAndAltXLeaves) {
   const std::filesystem::path status_file = dir / "status";
-  const std::string script = "cd '" + dir.path().string() + "' && '" QUILLMOOR_BINARY "'; echo $? > '" +
-                             status_file.string() + "'";
+  const std::filesystem::path pid_file = dir / "pid";
+  // The program runs in a shell of its own that records its process id.
+  const std::string script = "cd '" + dir.path().string() + "' && /bin/sh -c 'echo $$ > pid; exec \"$0\"' '" QUILLMOOR_BINARY
+                             "'; echo $? > '" + status_file.string() + "'";
   xterm_pid_ = Spawn({*xterm_, "-name", "quillmoor-e2e", "-geometry", "80x25", "-e", "/bin/sh", "-c", script},
                      {"DISPLAY=" + display_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
   ASSERT_GT(xterm_pid_, 0);
-  std::string window = Xdotool({"search", "--sync", "--classname", "quillmoor-e2e"});
+  // The window once it is mapped, then the focus on it, then the program
+  // ready for keys.
+  std::string window = Xdotool({"search", "--sync", "--onlyvisible", "--classname", "quillmoor-e2e"});
   ASSERT_FALSE(window.empty()) << "the xterm window did not appear";
   window = window.substr(0, window.find('\n'));
-  Xdotool({"windowfocus", "--sync", window});
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(Focus(window)) << "the xterm window did not get the focus";
+  ASSERT_TRUE(WaitForRawMode(pid_file)) << "the program did not start in the xterm";
 
   // The opening window, then the league typed into the file dialog.
   Keys({"Return"});
