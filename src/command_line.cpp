@@ -9,12 +9,15 @@
 
 namespace {
 
-constexpr char kShortOptions[] = ":hVcl:";
-constexpr std::array<option, 5> kLongOptions{{
+constexpr char kShortOptions[] = ":hVcl:i:nf";
+constexpr std::array<option, 8> kLongOptions{{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"check", no_argument, nullptr, 'c'},
     {"list", required_argument, nullptr, 'l'},
+    {"import", required_argument, nullptr, 'i'},
+    {"dry-run", no_argument, nullptr, 'n'},
+    {"force", no_argument, nullptr, 'f'},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -49,7 +52,7 @@ CommandLine Usage(std::string error) {
 
 CommandLine ParseCommandLine(int argc, char* argv[]) {
   CommandLine line;
-  bool help = false, version = false, check = false, list = false;
+  bool help = false, version = false, check = false, list = false, import = false;
   optind = 0;  // a full restart of getopt's scan, so it can be run again
   opterr = 0;  // the messages are this program's own
   for (;;) {
@@ -71,7 +74,15 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
           return Usage("--list takes rookies or free-agents, not '" + std::string(pool) + "'");
         break;
       }
-      case ':': return Usage("option '" + OffendingOption(argv) + "' needs rookies or free-agents");
+      case 'i':
+        import = true;
+        line.csv = optarg;
+        break;
+      case 'n': line.dry_run = true; break;
+      case 'f': line.force = true; break;
+      case ':':
+        if (optopt == 'i') return Usage("option '" + OffendingOption(argv) + "' needs a CSV file");
+        return Usage("option '" + OffendingOption(argv) + "' needs rookies or free-agents");
       default: return Usage("unknown option '" + OffendingOption(argv) + "'");
     }
   }
@@ -82,8 +93,14 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
     line.action = Action::Help;
   } else if (version) {
     line.action = Action::Version;
-  } else if (check && list) {
-    return Usage("--check and --list cannot be used together");
+  } else if (check + list + import > 1) {
+    return Usage(check && list ? "--check and --list cannot be used together"
+                               : std::string(check ? "--check" : "--list") + " and --import cannot be used together");
+  } else if ((line.dry_run || line.force) && !import) {
+    return Usage(std::string(line.dry_run ? "--dry-run" : "--force") + " goes with --import");
+  } else if (import) {
+    if (line.league.empty()) return Usage("--import needs a LEAGUE");
+    line.action = Action::Import;
   } else if (check || list) {
     if (line.league.empty()) return Usage(std::string(check ? "--check" : "--list") + " needs a LEAGUE");
     line.action = check ? Action::Check : Action::List;
@@ -92,7 +109,11 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
 }
 
 std::string UsageLine() {
-  return "usage: quillmoor [LEAGUE] | --check LEAGUE | --list rookies|free-agents LEAGUE | --help | --version";
+  return "Usage: quillmoor [LEAGUE]\n"
+         "       quillmoor --check LEAGUE\n"
+         "       quillmoor --list rookies|free-agents LEAGUE\n"
+         "       quillmoor --import CSV [--dry-run] [--force] LEAGUE\n"
+         "       quillmoor --help | --version";
 }
 
 std::string HelpText() {
@@ -106,8 +127,23 @@ LEAGUE.PYR) and edits its rookies and free agents, one player record at a time.
                           and every problem found; writes nothing
   -l, --list POOL LEAGUE  print the pool (rookies or free-agents) as CSV;
                           writes nothing
+  -i, --import CSV LEAGUE
+                          bring a pool's CSV (as --list writes it, edited in
+                          a spreadsheet) back: every row is checked first,
+                          then the records that change are written, or none
+  -n, --dry-run           with --import: show what would change, write nothing
+  -f, --force             with --import: write over records changed on disk
+                          since the list was made
   -h, --help              print this help
   -V, --version           print the version
+
+The round trip through a spreadsheet:
+  quillmoor --list rookies LEAGUE.LGE > rookies.csv
+  (edit rookies.csv in a spreadsheet and save it as CSV)
+  quillmoor --import rookies.csv --dry-run LEAGUE.LGE
+  quillmoor --import rookies.csv LEAGUE.LGE
+A name a spreadsheet would take for a formula (one that begins with =, +, -,
+@ or ') is listed after one ' and imported without it.
 
 Keys in the editor:
   Tab, Shift+Tab            next / previous field
@@ -124,9 +160,24 @@ Exit status:
   0    normal end; --check: the league loads in the editor
   1    --check, --list: the league would be refused or end in the error report;
        or the output could not be written (a full disk, a closed pipe)
+       --import: refused, nothing was written
   2    wrong arguments
-  130  interrupted (Ctrl+C, the terminal gone)
-  128+N  ended by signal N (129 SIGHUP, 130 SIGINT, 143 SIGTERM)
+  130  interrupted by Ctrl+C; 128 + N after signal N: 129 the terminal gone
+       (SIGHUP), 143 SIGTERM; nothing was written
   255  the error report ended the program
+
+The editor needs a terminal of at least 80 x 23 cells.
+
+Report bugs as the README's "Reporting bugs" section says
+(share/doc/quillmoor/README.md where Quillmoor is installed).
+)";
+}
+
+std::string VersionText(std::string_view version) {
+  return "quillmoor " + std::string(version) + "\n" +
+         R"(Copyright (c) 2026 The Quillmoor developers
+License MIT: see share/doc/quillmoor/copyright where Quillmoor is installed.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
 )";
 }

@@ -24,13 +24,14 @@ int RunWithoutTerminal(const CommandLine& line) {
   int status = 0;
   switch (line.action) {
     case Action::Help: out << HelpText(); break;
-    case Action::Version: out << "quillmoor " << kQuillmoorVersion << '\n'; break;
+    case Action::Version: out << VersionText(kQuillmoorVersion); break;
     case Action::UsageError:
       err << "quillmoor: " << line.error << '\n' << UsageLine() << '\n';
       status = kExitUsage;
       break;
     case Action::Check: status = RunCheck(line.league, out, err); break;
     case Action::List: status = RunList(line.league, line.pool, out, err); break;
+    case Action::Import: status = RunImport(line, out, err); break;
     case Action::Edit: break;
   }
   // The check and the list answer for their own output.

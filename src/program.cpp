@@ -3,6 +3,7 @@
 #include "editor/ed_draft.h"
 #include "batch/league_check.h"
 #include "batch/pool_csv.h"
+#include "batch/pool_import.h"
 #include "printable_text.h"
 #include "toolkit/files/file_services.h"
 #include "toolkit/session.h"
@@ -45,4 +46,14 @@ int RunList(const std::string& league, PoolKind pool, std::ostream& out, std::os
     return kExitProblems;
   }
   return tk::kExitNormal;
+}
+
+int RunImport(const CommandLine& line, std::ostream& out, std::ostream& err, tk::OsFiles& os) {
+  tk::FileServices files(os);
+  const int status = ImportPool(files, line.csv, line.league, {line.dry_run, line.force}, out, err);
+  if (!out.flush()) {
+    err << "quillmoor: the import's report could not be written" << (status == 0 && !line.dry_run ? " (the import was done)" : "") << '\n';
+    return kExitProblems;
+  }
+  return status;
 }

@@ -23,3 +23,8 @@ int RunCheck(const std::string& league, std::ostream& out, std::ostream& err, tk
 // status 1) when it would not load. Writes nothing.
 int RunList(const std::string& league, PoolKind pool, std::ostream& out, std::ostream& err,
             tk::OsFiles& os = tk::SystemFiles());
+
+// --import: the CSV brought into the league's player file (or, dry_run,
+// what would change), the report on out; 1 with the faults on err when
+// anything is refused, and then nothing is written.
+int RunImport(const CommandLine& line, std::ostream& out, std::ostream& err, tk::OsFiles& os = tk::SystemFiles());

@@ -44,7 +44,7 @@ void FindPools(tk::FileServices& files, const std::vector<uint8_t>& on_roster, L
 
 }  // namespace
 
-LeagueSurvey SurveyLeague(tk::FileServices& files, const std::string& given) {
+LeagueSurvey SurveyLeague(tk::FileServices& files, const std::string& given, PlayerFileAccess access) {
   LeagueSurvey survey;
   survey.league_path = ResolveLeagueName(files.os(), given);
   survey.player_path = PlayerFileName(survey.league_path);
@@ -53,18 +53,24 @@ LeagueSurvey SurveyLeague(tk::FileServices& files, const std::string& given) {
     survey.problems.push_back({"refused", "Invalid League File: " + survey.league_path + " does not end in .LGE"});
     return survey;
   }
-  if (const std::string refusal = OpenLeague(files, survey.league_path, PlayerFileAccess::ReadOnly);
-      !refusal.empty()) {
-    survey.problems.push_back({"refused", refusal});
+  // The error report would end the editor where the file cannot be looked
+  // at (a failing fstat); here it is one more problem.
+  try {
+    if (const std::string refusal = OpenLeague(files, survey.league_path, access); !refusal.empty()) {
+      survey.problems.push_back({"refused", refusal});
+      return survey;
+    }
+  } catch (const tk::RuntimeError& error) {
+    survey.problems.push_back({error.what(), error.where()});
     return survey;
   }
   survey.opened = true;
   survey.league_path = files.path(kLeagueFile);
   survey.player_path = files.path(kPlayerFile);
-  survey.player_bytes = files.length(kPlayerFile);
-  survey.whole_records = survey.player_bytes / kPlayerRecordLength;
-  survey.trailing_bytes = survey.player_bytes % kPlayerRecordLength;
   try {
+    survey.player_bytes = files.length(kPlayerFile);
+    survey.whole_records = survey.player_bytes / kPlayerRecordLength;
+    survey.trailing_bytes = survey.player_bytes % kPlayerRecordLength;
     const std::vector<int32_t> teams = FindTeamRecords(files);
     survey.teams = static_cast<int64_t>(teams.size());
     const auto on_roster = ReadRosters(files, teams, survey.whole_records, survey.problems);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/league_open.h"
 #include "toolkit/files/file_services.h"
 
 struct LeagueProblem {
@@ -31,9 +32,11 @@ struct LeagueSurvey {
   bool sound() const { return problems.empty(); }
 };
 
-// Opens the league named (resolved as the command line resolves it) with
-// both files read only, and surveys it. The files stay open in files.
-LeagueSurvey SurveyLeague(tk::FileServices& files, const std::string& given);
+// Opens the league named (resolved as the command line resolves it), the
+// player file with the access given (the league file is always read only),
+// and surveys it. The files stay open in files.
+LeagueSurvey SurveyLeague(tk::FileServices& files, const std::string& given,
+                          PlayerFileAccess access = PlayerFileAccess::ReadOnly);
 
 // One problem on a line of its own: its kind, then where it lies.
 void PrintProblem(const LeagueProblem& problem, std::ostream& out);

@@ -1,65 +1,146 @@
 #include "batch/pool_csv.h"
 
 #include <array>
-#include <string_view>
+#include <charconv>
 
+#include "batch/pool_columns.h"
+#include "batch/record_checksum.h"
 #include "data/player_file.h"
 #include "data/position_table.h"
 #include "toolkit/codepage437.h"
+#include "toolkit/utf8.h"
 
 namespace {
 
-constexpr std::array<std::string_view, kRatingsPerGroup> kRatingNames{"AC", "AG", "DI", "EN", "HA", "IN", "SP", "ST"};
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kChunk = 64 * 1024;  // output handed to the stream in pieces of about this size
 
-// The position's name, or its code as a number when the table has none.
-std::string PositionText(int16_t code) {
-  const std::string_view name = PositionNameOf(code);
-  return name.empty() ? std::to_string(code) : std::string(name);
+// Characters that put a field in quotes wherever they stand.
+constexpr std::array<bool, 256> MakeQuotedChars() {
+  std::array<bool, 256> table{};
+  for (const char c : {',', ';', '"', '\r', '\n'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kQuotedChars = MakeQuotedChars();
+
+bool HasQuotedChar(std::string_view text) {
+  for (const char c : text)
+    if (kQuotedChars[static_cast<unsigned char>(c)]) return true;
+  return false;
 }
 
-std::string PlayerLine(int16_t record, const PlayerRec& player) {
-  std::string line = std::to_string(record);
-  const auto add = [&line](std::string_view field) {
-    line += ',';
-    line += CsvField(field);
-  };
-  add(tk::GlyphText(DecodeName(player.LastName())));
-  add(tk::GlyphText(DecodeName(player.FirstName())));
-  add(PositionText(player.PositionCode()));
-  add(std::to_string(player.Years()));
-  for (int k = 1; k <= kRatingsPerGroup; ++k) add(std::to_string(player.ActualRating(k)));
-  for (int k = 1; k <= kRatingsPerGroup; ++k) add(std::to_string(player.PotentialRating(k)));
-  add(player.Injured() ? "yes" : "no");
-  return line;
+// Quotes for text, after marked text's leading quote when it has one.
+bool NeedsQuotes(std::string_view text, bool marked) {
+  if (text.empty()) return false;
+  return (!marked && text.front() == ' ') || text.back() == ' ' || HasQuotedChar(text);
+}
+
+// Every byte's glyph in UTF-8, made once.
+struct GlyphUtf8 {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<uint8_t, 256> length{};
+  GlyphUtf8() {
+    std::string glyph;
+    for (std::size_t b = 0; b < 256; ++b) {
+      glyph.clear();
+      tk::AppendUtf8(glyph, tk::Cp437ToUnicode(static_cast<uint8_t>(b)));
+      length[b] = static_cast<uint8_t>(glyph.size());
+      std::copy(glyph.begin(), glyph.end(), bytes[b].begin());
+    }
+  }
+};
+const GlyphUtf8& Glyphs() {
+  static const GlyphUtf8 glyphs;
+  return glyphs;
+}
+
+void AppendNumber(std::string& out, int value) {
+  std::array<char, 12> digits;
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+  out.append(digits.data(), end);
+}
+
+// A name field's bytes (up to its first zero byte) as one CSV field of
+// their glyphs. The bytes decide the quotes and the mark alone: the glyphs
+// of control bytes are no line breaks, and no other glyph is a comma, a
+// semicolon, a quote or a blank.
+void AppendName(std::string& out, std::span<const uint8_t, kNameWidth> field) {
+  std::size_t length = 0;
+  while (length < field.size() && field[length] != 0) ++length;
+  const std::string_view bytes(reinterpret_cast<const char*>(field.data()), length);
+  const bool marked = NeedsTextMark(bytes);
+  const bool quoted = NeedsQuotes(bytes, marked);
+  if (quoted) out += '"';
+  if (marked) out += '\'';
+  const GlyphUtf8& glyphs = Glyphs();
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '"') out += '"';
+    out.append(glyphs.bytes[b].data(), glyphs.length[b]);
+  }
+  if (quoted) out += '"';
+}
+
+void AppendPlayerLine(std::string& out, int16_t record, const PlayerRec& player) {
+  AppendNumber(out, record);
+  out += ',';
+  AppendName(out, player.LastName());
+  out += ',';
+  AppendName(out, player.FirstName());
+  out += ',';
+  const int16_t code = player.PositionCode();
+  if (const std::string_view name = PositionNameOf(code); !name.empty()) out += name;
+  else AppendNumber(out, code);
+  out += ',';
+  AppendNumber(out, player.Years());
+  for (int k = 1; k <= kRatingsPerGroup; ++k) {
+    out += ',';
+    AppendNumber(out, player.ActualRating(k));
+  }
+  for (int k = 1; k <= kRatingsPerGroup; ++k) {
+    out += ',';
+    AppendNumber(out, player.PotentialRating(k));
+  }
+  out += player.Injured() ? ",yes," : ",no,";
+  AppendChecksum(out, RecordChecksum(player.bytes));
+  out += kLineEnd;
 }
 
 }  // namespace
 
-std::string PoolCsvHeader() {
-  std::string header = "record,last name,first name,position,years";
-  for (const std::string_view name : kRatingNames) (header += ",actual ") += name;
-  for (const std::string_view name : kRatingNames) (header += ",potential ") += name;
-  return header + ",injured";
+void AppendCsvField(std::string& out, std::string_view text) {
+  if (!NeedsQuotes(text, false)) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
 }
 
-std::string CsvField(std::string_view text) {
-  const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-  if (!quoted) return std::string(text);
-  std::string field = "\"";
-  for (const char c : text) {
-    if (c == '"') field += '"';
-    field += c;
-  }
-  return field + '"';
+bool NeedsTextMark(std::string_view name) {
+  return !name.empty() && std::string_view("=+-@\t\r'").find(name.front()) != std::string_view::npos;
 }
 
 void WritePoolCsv(tk::FileServices& files, std::span<const int16_t> pool, std::ostream& out) {
-  out << PoolCsvHeader() << kLineEnd;
+  std::string text;
+  text.reserve(kChunk + 512);
+  for (std::size_t c = 0; c < kPoolColumnNames.size(); ++c) {
+    if (c > 0) text += ',';
+    text += kPoolColumnNames[c];
+  }
+  text += kLineEnd;
   PlayerRec player;
   for (const int16_t record : pool) {
     files.get_record(kPlayerFile, record, player.bytes);
-    out << PlayerLine(record, player) << kLineEnd;
+    AppendPlayerLine(text, record, player);
+    if (text.size() >= kChunk) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
   }
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A pool of players as CSV (RFC 4180) for spreadsheets: a header line, then
 // one line per player in pool order, names converted from code page 437 to
-// UTF-8.
+// UTF-8, and last the checksum of the record's bytes as listed, which the
+// import compares with the record to see whether it changed since.
 #include <cstdint>
 #include <ostream>
 #include <span>
@@ -10,12 +11,14 @@
 
 #include "toolkit/files/file_services.h"
 
-// The header line's fields.
-std::string PoolCsvHeader();
+// Appends one field: as it is, or in double quotes (doubled inside) when it
+// holds a comma, a semicolon, a quote, a line break or blanks at either end.
+void AppendCsvField(std::string& out, std::string_view text);
 
-// One field: as it is, or in double quotes (doubled inside) when it holds a
-// comma, a quote, a line break or blanks at either end.
-std::string CsvField(std::string_view text);
+// Whether a spreadsheet would take a name beginning so for a formula (or,
+// for the quote itself, drop it): such a name is listed with a leading
+// quote, which the import takes off again.
+bool NeedsTextMark(std::string_view name);
 
 // The header and the record of every player of the pool, read from the
 // open player file. Lines end in CR LF.

@@ -178,6 +178,13 @@ void Command1_Click() {
   int16_t code = Player.PositionCode();
   PosNameToCode(Combo1().Text(), code);
   Player.SetPositionCode(code);
+  // Another Quillmoor process saving or importing this record waits its
+  // turn: it cannot write between the check and the write.
+  const tk::RecordLock lock(Files(), kPlayerFile, record, record);
+  if (!lock.held()) {
+    SaveMessage(lock.refusal());
+    return;
+  }
   std::array<uint8_t, kPlayerRecordLength> on_disk{};
   if (!MayWriteOver(record, on_disk)) return;
   const tk::WriteResult written = WritePlayer(Files(), record, on_disk);

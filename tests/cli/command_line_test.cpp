@@ -20,7 +20,12 @@ using testing_support::TempDir;
 using testing_support::WriteFileBytes;
 
 const std::string kUsage =
-    "usage: quillmoor [LEAGUE] | --check LEAGUE | --list rookies|free-agents LEAGUE | --help | --version\n";
+    "Usage: quillmoor [LEAGUE]\n"
+    "       quillmoor --check LEAGUE\n"
+    "       quillmoor --list rookies|free-agents LEAGUE\n"
+    "       quillmoor --import CSV [--dry-run] [--force] LEAGUE\n"
+    "       quillmoor --help | --version\n";
+const std::string kVersion = "quillmoor " QUILLMOOR_VERSION "\nCopyright (c) 2026 The Quillmoor developers\nLicense MIT";
 
 std::string UsageError(const std::string& line) { return "quillmoor: " + line + "\n" + kUsage; }
 
@@ -59,13 +64,16 @@ TEST(CommandLine, EachFormHasItsStatusAndOutput) {
   WriteFileBytes(dir / "-odd.PYR", PlayerFileBytes(players));
   const std::string check_of_l = "league file: " + (dir / "L.LGE").string() + "\n";
   const std::string csv_header = "record,last name,first name,position,years,actual AC,";
+  WriteFileBytes(dir / "none.csv", {'r', 'e', 'c', 'o', 'r', 'd', '\r', '\n'});
+  const std::string no_change = "no checksum column: the records were not compared with the list the CSV was made "
+                                "from\n";
 
   const std::vector<ArgumentCase> cases{
       {{"--help"}, 0, StartsWith(kUsage + "\nQuillmoor opens a league"), Nothing()},
       {{"-h"}, 0, StartsWith(kUsage), Nothing()},
       {{"L.LGE", "--help"}, 0, StartsWith(kUsage), Nothing()},
-      {{"--version"}, 0, Exactly("quillmoor " QUILLMOOR_VERSION "\n"), Nothing()},
-      {{"-V"}, 0, Exactly("quillmoor " QUILLMOOR_VERSION "\n"), Nothing()},
+      {{"--version"}, 0, StartsWith(kVersion), Nothing()},
+      {{"-V"}, 0, StartsWith(kVersion), Nothing()},
       {{"--bogus"}, 2, Nothing(), Exactly(UsageError("unknown option '--bogus'"))},
       {{"-x", "L.LGE"}, 2, Nothing(), Exactly(UsageError("unknown option '-x'"))},
       {{"--help=yes"}, 2, Nothing(), Exactly(UsageError("unknown option '--help=yes'"))},
@@ -77,6 +85,16 @@ TEST(CommandLine, EachFormHasItsStatusAndOutput) {
       {{"--list", "rookies"}, 2, Nothing(), Exactly(UsageError("--list needs a LEAGUE"))},
       {{"--check", "--list", "rookies", "L.LGE"}, 2, Nothing(),
        Exactly(UsageError("--check and --list cannot be used together"))},
+      {{"--import"}, 2, Nothing(), Exactly(UsageError("option '--import' needs a CSV file"))},
+      {{"-i", "none.csv"}, 2, Nothing(), Exactly(UsageError("--import needs a LEAGUE"))},
+      {{"--dry-run", "L.LGE"}, 2, Nothing(), Exactly(UsageError("--dry-run goes with --import"))},
+      {{"-f", "L.LGE"}, 2, Nothing(), Exactly(UsageError("--force goes with --import"))},
+      {{"--list", "rookies", "-i", "none.csv", "L.LGE"}, 2, Nothing(),
+       Exactly(UsageError("--list and --import cannot be used together"))},
+      {{"--import", "none.csv", "--dry-run", "L.LGE"}, 0,
+       Exactly(no_change + "would change: 0 records, unchanged: 0\n"), Nothing()},
+      {{"L.LGE", "-fi", "none.csv"}, 0, Exactly(no_change + "changed: 0 records, unchanged: 0\n"), Nothing()},
+      {{"-i", "missing.csv", "L.LGE"}, 1, Nothing(), StartsWith("quillmoor: File not found: missing.csv")},
       // Control characters in an argument never reach the terminal as such.
       {{"--\x1b[2J"}, 2, Nothing(), Exactly(UsageError("unknown option '--\u2190[2J'"))},
       {{"--check", "L.LGE"}, 0, StartsWith(check_of_l), Nothing()},
@@ -107,9 +125,23 @@ TEST(CommandLine, EachFormHasItsStatusAndOutput) {
 TEST(CommandLine, HelpNamesTheKeysAndTheExitStatuses) {
   TempDir dir;
   const auto help = RunProcess({QUILLMOOR_BINARY, "--help"}, dir.path()).out;
-  for (const char* text : {"--check LEAGUE", "--list POOL LEAGUE", "Alt+S save", "Alt+X exit", "Ctrl+C",
-                           "Exit status:", "  2    wrong arguments", "  255  the error report"})
+  for (const char* text : {"--check LEAGUE", "--list POOL LEAGUE", "--import CSV LEAGUE", "--dry-run", "--force",
+                           "Alt+S save", "Alt+X exit", "Ctrl+C", "Exit status:", "  2    wrong arguments", "  130  interrupted", "128 + N",
+                           "  255  the error report", "80 x 23", "\nReport bugs "})
     EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+// Help and version fit a terminal of 80 columns without wrapping.
+TEST(CommandLine, HelpAndVersionLinesFitSeventyNineColumns) {
+  TempDir dir;
+  for (const char* option : {"--help", "--version"}) {
+    const auto out = RunProcess({QUILLMOOR_BINARY, option}, dir.path()).out;
+    ASSERT_FALSE(out.empty()) << option;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+      EXPECT_LE(end - start, 79u) << option << ": " << out.substr(start, end - start);
+    EXPECT_EQ(start, out.size()) << option << " ends in a line break";
+  }
 }
 
 // Output that cannot be written (a full disk) is a failure, never a success

@@ -1,10 +1,12 @@
 // --list: the pool as CSV from the real binary, parsed back as RFC 4180
-// says, gives exactly the pool's records in pool order, names in UTF-8.
+// says, gives exactly the pool's records in pool order, names in UTF-8,
+// each with the checksum of its bytes.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "batch/record_checksum.h"
 #include "support/league_fixture.h"
 #include "support/subprocess.h"
 #include "support/temp_dir.h"
@@ -92,6 +94,9 @@ Row Expected(int record, const Player& p) {
   for (uint8_t v : p.fields.actual) row.push_back(std::to_string(v));
   for (uint8_t v : p.fields.potential) row.push_back(std::to_string(v));
   row.emplace_back(p.fields.injury[0] != 0 ? "yes" : "no");
+  std::string checksum;
+  AppendChecksum(checksum, RecordChecksum(testing_support::PlayerRecordBytes(p.fields)));
+  row.push_back(checksum);
   return row;
 }
 
@@ -125,7 +130,7 @@ TEST(PoolList, CsvParsedBackGivesThePoolsRecordsInPoolOrder) {
     std::vector<Row> expected{{"record", "last name", "first name", "position", "years", "actual AC", "actual AG",
                                "actual DI", "actual EN", "actual HA", "actual IN", "actual SP", "actual ST",
                                "potential AC", "potential AG", "potential DI", "potential EN", "potential HA",
-                               "potential IN", "potential SP", "potential ST", "injured"}};
+                               "potential IN", "potential SP", "potential ST", "injured", "checksum"}};
     for (const int r : records) expected.push_back(Expected(r, players[static_cast<size_t>(r - 1)]));
     EXPECT_EQ(rows, expected) << pool;
   }

@@ -105,4 +105,14 @@ int FaultyFiles::list_directory(const std::string& path, std::vector<std::string
   return tk::SystemFiles().list_directory(path, names);
 }
 
+int FaultyFiles::write_lock(int fd, int64_t offset, int64_t length) {
+  if (const int error = Next(OsCall::WriteLock)) return -error;
+  return tk::SystemFiles().write_lock(fd, offset, length);
+}
+
+int FaultyFiles::unlock(int fd, int64_t offset, int64_t length) {
+  if (const int error = Next(OsCall::Unlock)) return -error;
+  return tk::SystemFiles().unlock(fd, offset, length);
+}
+
 }  // namespace testing_support

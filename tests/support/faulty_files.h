@@ -14,7 +14,7 @@
 
 namespace testing_support {
 
-enum class OsCall { Open, Pread, Pwrite, Fdatasync, Fstat, Stat, Close, ClearNonblocking, ListDirectory };
+enum class OsCall { Open, Pread, Pwrite, Fdatasync, Fstat, Stat, Close, ClearNonblocking, ListDirectory, WriteLock, Unlock };
 
 class FaultyFiles : public tk::OsFiles {
  public:
@@ -63,6 +63,8 @@ class FaultyFiles : public tk::OsFiles {
   int close(int fd) override;
   int clear_nonblocking(int fd) override;
   int list_directory(const std::string& path, std::vector<std::string>& names) override;
+  int write_lock(int fd, int64_t offset, int64_t length) override;
+  int unlock(int fd, int64_t offset, int64_t length) override;
 
  private:
   struct Fault {
@@ -83,7 +85,7 @@ class FaultyFiles : public tk::OsFiles {
   };
   int PlannedError(OsCall call);
 
-  std::array<int, 9> counts_{};
+  std::array<int, 11> counts_{};
   int total_ = 0;
   std::optional<Plan> plan_;
   bool fired_ = false;

@@ -269,6 +269,28 @@ std::string Flushed(OsFiles& os, int fd) {
 
 }  // namespace
 
+std::string FileServices::write_refusal(OpenFile& f, int64_t record, int64_t offset, int64_t size) {
+  const std::string which = "record " + std::to_string(record) + " of " + f.path;
+  if (f.read_only) return f.path + " is read-only: record " + std::to_string(record) + " was not written";
+  FileStat stat;
+  if (const int error = os_.fstat(f.fd, stat); error != 0)
+    return "Cannot write " + which + ": " + SystemMessage(-error) + ". Nothing was written.";
+  // Another program may have put a new file in this one's place (written a
+  // copy and renamed it over): a write now would go to the old file, which
+  // nothing reads any more.
+  FileStat at_path;
+  const int path_error = os_.stat(f.path, at_path);
+  if (path_error != 0 && path_error != -ENOENT)
+    return "Cannot write " + which + ": " + SystemMessage(-path_error) + ". Nothing was written.";
+  if (path_error != 0 || !at_path.same_file(stat))
+    return f.path + " was replaced or removed since the league was opened: record " + std::to_string(record) +
+           " was not written. Open the league again.";
+  if (offset > stat.size - size)
+    return f.path + " has no record " + std::to_string(record) + " (the file holds " + std::to_string(stat.size) +
+           " bytes): nothing was written";
+  return {};
+}
+
 WriteResult FileServices::put_record(int16_t number, int64_t record, std::span<const uint8_t> bytes,
                                      std::span<const uint8_t> previous) {
   OpenFile& f = file(number);
@@ -277,27 +299,8 @@ WriteResult FileServices::put_record(int16_t number, int64_t record, std::span<c
     throw RuntimeError(kBadRecordLength);
   if (previous.size() != bytes.size()) throw RuntimeError(kIllegalFunctionCall);
   const std::string which = "record " + std::to_string(record) + " of " + f.path;
-  if (f.read_only) return {false, false, f.path + " is read-only: record " + std::to_string(record) + " was not written"};
-
-  FileStat stat;
-  if (const int error = os_.fstat(f.fd, stat); error != 0)
-    return {false, false, "Cannot write " + which + ": " + SystemMessage(-error) + ". Nothing was written."};
-  // Another program may have put a new file in this one's place (written a
-  // copy and renamed it over): a write now would go to the old file, which
-  // nothing reads any more.
-  FileStat at_path;
-  const int path_error = os_.stat(f.path, at_path);
-  if (path_error != 0 && path_error != -ENOENT)
-    return {false, false, "Cannot write " + which + ": " + SystemMessage(-path_error) + ". Nothing was written."};
-  if (path_error != 0 || !at_path.same_file(stat))
-    return {false, false,
-            f.path + " was replaced or removed since the league was opened: record " + std::to_string(record) +
-                " was not written. Open the league again."};
-  const auto size = static_cast<int64_t>(bytes.size());
-  if (offset > stat.size - size)
-    return {false, false,
-            f.path + " has no record " + std::to_string(record) + " (the file holds " + std::to_string(stat.size) +
-                " bytes): nothing was written"};
+  if (std::string refusal = write_refusal(f, record, offset, static_cast<int64_t>(bytes.size())); !refusal.empty())
+    return {false, false, std::move(refusal)};
 
   f.drop_block();
   const Written written = WriteAt(os_, f.fd, bytes, offset);
@@ -317,6 +320,109 @@ WriteResult FileServices::put_record(int16_t number, int64_t record, std::span<c
               std::to_string(written.count) + " of the record, file bytes " + std::to_string(offset + 1) + " to " +
               std::to_string(offset + static_cast<int64_t>(written.count)) +
               ", may be partly written. The edits are kept: save again to write them whole."};
+}
+
+namespace {
+
+std::string RecordList(const std::vector<int64_t>& records) {
+  std::string list;
+  for (const int64_t record : records) (list += list.empty() ? "" : ", ") += std::to_string(record);
+  return list;
+}
+
+}  // namespace
+
+BatchWriteResult FileServices::put_records(int16_t number, std::span<const RecordChange> changes) {
+  if (changes.empty()) return {};
+  OpenFile& f = file(number);
+  std::vector<int64_t> offsets(changes.size());
+  size_t farthest = 0;
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const RecordChange& change = changes[i];
+    if (f.access == FileAccess::Random && static_cast<int64_t>(change.bytes.size()) > f.record_length)
+      throw RuntimeError(kBadRecordLength);
+    if (change.previous.size() != change.bytes.size()) throw RuntimeError(kIllegalFunctionCall);
+    offsets[i] = RecordOffset(change.record, f.record_length);
+    if (offsets[i] + static_cast<int64_t>(change.bytes.size()) >
+        offsets[farthest] + static_cast<int64_t>(changes[farthest].bytes.size()))
+      farthest = i;
+  }
+  if (std::string refusal = write_refusal(f, changes[farthest].record, offsets[farthest],
+                                          static_cast<int64_t>(changes[farthest].bytes.size()));
+      !refusal.empty())
+    return {false, {}, std::move(refusal)};
+
+  f.drop_block();
+  size_t done = 0;  // changes written whole
+  Written written;
+  for (; done < changes.size(); ++done) {
+    written = WriteAt(os_, f.fd, changes[done].bytes, offsets[done]);
+    if (!written.failure.empty()) break;
+  }
+  const bool write_failed = done < changes.size();
+  const std::string failure = write_failed ? written.failure : Flushed(os_, f.fd);
+  if (failure.empty()) return {};
+  const std::string failed =
+      write_failed ? "Writing record " + std::to_string(changes[done].record) + " of " + f.path + " failed: " + failure + "."
+                   : "Writing " + std::to_string(changes.size()) + " records to " + f.path + " failed: " + failure + ".";
+  const size_t touched = write_failed && written.count > 0 ? done + 1 : done;
+  if (touched == 0) return {false, {}, failed + " Nothing was written: every record is unchanged."};
+
+  // Records reached the file: each gets back what it held.
+  BatchWriteResult result{false, {}, {}};
+  std::string restore_failure;
+  for (size_t i = 0; i < touched; ++i) {
+    const size_t count = i == done ? written.count : changes[i].previous.size();
+    const Written restored = WriteAt(os_, f.fd, changes[i].previous.first(count), offsets[i]);
+    if (restored.failure.empty()) continue;
+    result.partly_written.push_back(changes[i].record);
+    if (restore_failure.empty()) restore_failure = restored.failure;
+  }
+  if (std::string flushed = Flushed(os_, f.fd); !flushed.empty()) {
+    result.partly_written.clear();
+    for (size_t i = 0; i < touched; ++i) result.partly_written.push_back(changes[i].record);
+    restore_failure = std::move(flushed);
+  }
+  if (result.partly_written.empty()) {
+    result.message = failed + " The records already written got their old bytes back: nothing changed.";
+    return result;
+  }
+  result.message = failed + " Putting the old bytes back failed too (" + restore_failure + "): " +
+                   (result.partly_written.size() == 1 ? "record " : "records ") + RecordList(result.partly_written) +
+                   " may be partly written.";
+  return result;
+}
+
+std::string FileServices::lock_records(int16_t number, int64_t first, int64_t last) {
+  OpenFile& f = file(number);
+  if (f.read_only) return {};
+  const int64_t offset = RecordOffset(first, f.record_length);
+  const int64_t end = RecordOffset(last + 1, f.record_length);
+  const int error = os_.write_lock(f.fd, offset, end - offset);
+  if (error == 0) return {};
+  const std::string which = (first == last ? "record " + std::to_string(first)
+                                           : "records " + std::to_string(first) + " to " + std::to_string(last)) +
+                            " of " + f.path;
+  if (error == -EAGAIN || error == -EACCES)
+    return "Another Quillmoor process is writing " + which + " just now: nothing was written. Try again.";
+  return "Cannot lock " + which + " against another Quillmoor process writing it at the same time: " +
+         SystemMessage(-error) + ". Nothing was written.";
+}
+
+void FileServices::unlock_records(int16_t number, int64_t first, int64_t last) {
+  OpenFile& f = file(number);
+  if (f.read_only) return;
+  const int64_t offset = RecordOffset(first, f.record_length);
+  // A lock that could not be released goes with the descriptor when the file
+  // is closed; nothing is written meanwhile that it could guard.
+  os_.unlock(f.fd, offset, RecordOffset(last + 1, f.record_length) - offset);
+}
+
+RecordLock::RecordLock(FileServices& files, int16_t number, int64_t first, int64_t last)
+    : files_(files), number_(number), first_(first), last_(last), refusal_(files.lock_records(number, first, last)) {}
+
+RecordLock::~RecordLock() {
+  if (held() && files_.is_open(number_)) files_.unlock_records(number_, first_, last_);
 }
 
 void FileServices::close(std::initializer_list<int16_t> numbers) {

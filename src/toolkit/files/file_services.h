@@ -42,6 +42,22 @@ struct RecordRead {
   std::string message;    // for the user, names the file and the record
 };
 
+// One record of a batch write: its new bytes and the bytes it holds on disk
+// now (as just read), which are put back when the batch fails.
+struct RecordChange {
+  int64_t record = 0;
+  std::span<const uint8_t> bytes;
+  std::span<const uint8_t> previous;
+};
+
+struct BatchWriteResult {
+  bool ok = true;
+  // Records whose old bytes could not be put back after a failure: each may
+  // be part old, part new.
+  std::vector<int64_t> partly_written;
+  std::string message;  // for the user, names the file and the records
+};
+
 // Finds an existing file whose name equals path's last component without
 // regard to case, in path's directory, when path itself does not exist; in
 // a folder that cannot be listed, the name in capitals or in small letters.
@@ -89,6 +105,22 @@ class FileServices {
   WriteResult put_record(int16_t number, int64_t record, std::span<const uint8_t> bytes,
                          std::span<const uint8_t> previous);
 
+  // Writes every change in place, each with one positioned write, then
+  // flushes once. The same refusals as put_record, for every record, before
+  // anything is written. When a write or the flush fails, every record
+  // already written gets its previous bytes back, flushed, so the file is
+  // left as it was; the ones that could not be put back are listed.
+  BatchWriteResult put_records(int16_t number, std::span<const RecordChange> changes);
+
+  // An advisory write lock on records first to last (1-based) of an open
+  // file, taken without waiting, so that two processes of this program never
+  // interleave a check of what a record holds with a write over it. A file
+  // opened read only takes none: nothing is written through it. Returns the
+  // refusal for the user, empty once the lock is held.
+  std::string lock_records(int16_t number, int64_t first, int64_t last);
+  // Releases the lock lock_records took on the same records.
+  void unlock_records(int16_t number, int64_t first, int64_t last);
+
   // Closes the given numbers; numbers that are not open are passed over.
   void close(std::initializer_list<int16_t> numbers);
   void close_all();
@@ -103,8 +135,31 @@ class FileServices {
   struct OpenFile;
   OpenFile& file(int16_t number);
   const OpenFile& file(int16_t number) const;
+  // Why size bytes of record, at offset, may not be written now: a read-only
+  // file, a file replaced or removed, a record not wholly in the file. Empty
+  // when they may.
+  std::string write_refusal(OpenFile& f, int64_t record, int64_t offset, int64_t size);
   OsFiles& os_;
   std::map<int16_t, std::unique_ptr<OpenFile>> files_;
+};
+
+// Holds the lock on a range of records for a scope.
+class RecordLock {
+ public:
+  RecordLock(FileServices& files, int16_t number, int64_t first, int64_t last);
+  ~RecordLock();
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+
+  bool held() const { return refusal_.empty(); }
+  // Why the lock was not taken, for the user; empty when it is held.
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  FileServices& files_;
+  int16_t number_;
+  int64_t first_, last_;
+  std::string refusal_;
 };
 
 }  // namespace tk

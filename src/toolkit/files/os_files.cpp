@@ -97,6 +97,10 @@ class PosixFiles final : public OsFiles {
     return 0;
   }
 
+  int write_lock(int fd, int64_t offset, int64_t length) override { return SetLock(fd, F_WRLCK, offset, length); }
+
+  int unlock(int fd, int64_t offset, int64_t length) override { return SetLock(fd, F_UNLCK, offset, length); }
+
   int list_directory(const std::string& path, std::vector<std::string>& names) override {
     names.clear();
     return ReadDirectory(path, [&](const dirent& entry) { names.emplace_back(entry.d_name); });
@@ -108,6 +112,18 @@ class PosixFiles final : public OsFiles {
   }
 
  private:
+  static int SetLock(int fd, short type, int64_t offset, int64_t length) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(offset);
+    lock.l_len = static_cast<off_t>(length);
+    for (;;) {
+      if (::fcntl(fd, F_SETLK, &lock) == 0) return 0;
+      if (errno != EINTR) return -errno;
+    }
+  }
+
   // Calls take for every entry but "." and ".."; 0 or -errno.
   template <typename Take>
   static int ReadDirectory(const std::string& path, Take take) {

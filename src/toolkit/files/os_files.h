@@ -47,6 +47,12 @@ class OsFiles {
   // Turns O_NONBLOCK off again after an open that used it (so that opening a
   // FIFO by mistake cannot hang); 0 or -errno.
   virtual int clear_nonblocking(int fd) = 0;
+  // An advisory write lock (fcntl, F_WRLCK) on length bytes of fd from
+  // offset, taken without waiting: 0, or -EAGAIN or -EACCES while another
+  // process holds a lock that overlaps them, or another -errno.
+  virtual int write_lock(int fd, int64_t offset, int64_t length) = 0;
+  // Releases the lock on those bytes; 0 or -errno.
+  virtual int unlock(int fd, int64_t offset, int64_t length) = 0;
   // The names in a directory (without "." and ".."), or -errno.
   virtual int list_directory(const std::string& path, std::vector<std::string>& names) = 0;
   // The entries of a directory (without "." and ".."), each with its kind as

@@ -1,0 +1,149 @@
+// The CSV round trip at its largest, on the real program against the limit
+// program (csv_limit) in the same run, each as a whole process from start
+// to exit, printed as the ratio of the medians:
+//   --list of 30,000 rookies, standard output to a file;
+//   --import of a 32,000-row CSV that changes every record (the player file
+//   is put back before each sample).
+// Both outputs are checked to be the same bytes as the limit's.
+//
+//   csv_bench [--samples N]
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "data/league_file.h"
+#include "sized_league.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
+int g_failures = 0;
+
+// Runs argv with standard output to out; the time it took in milliseconds.
+double Timed(const std::vector<std::string>& argv, const fs::path& out) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(126);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(argv[0] + std::string(" failed"));
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void Row(const char* what, const std::vector<double>& program, const std::vector<double>& limit, double goal) {
+  const double p = Median(program), l = Median(limit), ratio = p / l;
+  const bool ok = ratio <= goal;
+  if (!ok) ++g_failures;
+  std::printf("%-44s %9.2f ms %9.2f ms %8.2f   <= %-4g %s\n", what, p, l, ratio, goal, ok ? "ok" : "OVER");
+}
+
+void Same(const std::vector<uint8_t>& program, const std::vector<uint8_t>& limit, const char* what) {
+  if (program != limit) throw std::runtime_error(std::string(what) + ": the program's bytes are not the limit's");
+}
+
+// The list with every row's actual AC one higher (a different value in every
+// record), the checksums kept.
+std::string Edited(const std::vector<uint8_t>& listed) {
+  std::string csv(listed.begin(), listed.end()), out;
+  out.reserve(csv.size());
+  size_t at = csv.find('\n') + 1;
+  out.append(csv, 0, at);
+  while (at < csv.size()) {
+    const size_t end = csv.find('\n', at) + 1;
+    std::string line = csv.substr(at, end - at);
+    size_t field = 0;
+    for (int commas = 0; commas < 5; ++commas) field = line.find(',', field) + 1;
+    const size_t stop = line.find(',', field);
+    const int ac = std::stoi(line.substr(field, stop - field));
+    line.replace(field, stop - field, std::to_string((ac + 1) % 100));
+    out += line;
+    at = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int samples = 7;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--samples" && i + 1 < argc) samples = std::max(1, std::atoi(argv[++i]));
+    else {
+      std::fprintf(stderr, "usage: %s [--samples N]\n", argv[0]);
+      return 2;
+    }
+  }
+  try {
+    testing_support::TempDir root;
+    const fs::path& dir = root.path();
+    const int64_t league_bytes = 1200 + 40 * kTeamRecordLength + 4000;
+    bench::WriteSizedLeague({32000, 40, 30000, league_bytes}, dir / "LIST.LGE", dir / "LIST.PYR");
+    bench::WriteSizedLeague({32000, 40, 32000, league_bytes}, dir / "IMPORT.LGE", dir / "IMPORT.PYR");
+    std::printf("Timing %d samples of each ...\n\n%-44s %12s %12s %8s   %s\n", samples, "step (median)", "quillmoor",
+                "limit", "ratio", "goal");
+
+    std::vector<double> list_program, list_limit;
+    for (int s = 0; s < samples; ++s) {
+      list_program.push_back(Timed({QUILLMOOR_BINARY, "--list", "rookies", (dir / "LIST.LGE").string()}, dir / "q.csv"));
+      list_limit.push_back(
+          Timed({LIMIT_BINARY, "list", (dir / "LIST.LGE").string(), (dir / "LIST.PYR").string()}, dir / "l.csv"));
+    }
+    Same(ReadFileBytes(dir / "q.csv"), ReadFileBytes(dir / "l.csv"), "--list");
+    Row("--list of 30,000 rookies", list_program, list_limit, 1.5);
+
+    Timed({QUILLMOOR_BINARY, "--list", "rookies", (dir / "IMPORT.LGE").string()}, dir / "listed.csv");
+    const std::string edited = Edited(ReadFileBytes(dir / "listed.csv"));
+    WriteFileBytes(dir / "edited.csv", std::vector<uint8_t>(edited.begin(), edited.end()));
+    const std::vector<uint8_t> original = ReadFileBytes(dir / "IMPORT.PYR");
+    std::vector<double> import_program, import_limit;
+    std::vector<uint8_t> by_program, by_limit;
+    for (int s = 0; s < samples; ++s) {
+      WriteFileBytes(dir / "IMPORT.PYR", original);
+      import_program.push_back(Timed(
+          {QUILLMOOR_BINARY, "--import", (dir / "edited.csv").string(), (dir / "IMPORT.LGE").string()}, dir / "report"));
+      by_program = ReadFileBytes(dir / "IMPORT.PYR");
+      WriteFileBytes(dir / "IMPORT.PYR", original);
+      import_limit.push_back(Timed({LIMIT_BINARY, "import", (dir / "edited.csv").string(),
+                                    (dir / "IMPORT.LGE").string(), (dir / "IMPORT.PYR").string()},
+                                   dir / "limit-report"));
+      by_limit = ReadFileBytes(dir / "IMPORT.PYR");
+    }
+    Same(by_program, by_limit, "--import");
+    if (by_program == original) throw std::runtime_error("--import changed nothing");
+    Row("--import of 32,000 rows, every record changed", import_program, import_limit, 2);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "csv_bench: %s\n", e.what());
+    return 1;
+  }
+  std::printf("\n%s\n", g_failures == 0 ? "Every figure is within its goal." : "Some figures are over their goal.");
+  return g_failures == 0 ? 0 : 1;
+}

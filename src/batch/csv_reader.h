@@ -1,0 +1,45 @@
+#pragma once
+// Text in the CSV form spreadsheets write (RFC 4180) read into rows of
+// fields: a byte-order mark at the start is passed over; lines end in CR LF,
+// LF or CR; fields are separated by commas, or by semicolons when the first
+// line has semicolons and no commas outside quotes (as spreadsheets write in
+// many locales); a field in double quotes may hold separators, line breaks
+// and doubled quotes. Blank lines at the end (or lines of one empty field in
+// quotes) are not rows.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CsvError {
+  int64_t line = 0;  // 1-based
+  std::string message;
+};
+
+class CsvTable {
+ public:
+  std::size_t rows() const { return lines_.size(); }
+  std::size_t fields(std::size_t row) const { return row_ends_[row] - row_start(row); }
+  // The text of a field, quotes taken off and doubled quotes made single.
+  std::string_view field(std::size_t row, std::size_t column) const;
+  // The line a row starts on, 1-based.
+  int64_t line(std::size_t row) const { return lines_[row]; }
+  char separator() const { return separator_; }
+  // The first fault in the text; the rows before it are read, no row after.
+  const std::optional<CsvError>& error() const { return error_; }
+
+ private:
+  friend CsvTable ReadCsv(std::string_view text);
+  std::size_t row_start(std::size_t row) const { return row == 0 ? 0 : row_ends_[row - 1]; }
+
+  std::string text_;                    // every field's text, one after the other
+  std::vector<std::size_t> field_ends_;  // where each field ends in text_
+  std::vector<std::size_t> row_ends_;    // one past each row's last field in field_ends_
+  std::vector<int64_t> lines_;
+  char separator_ = ',';
+  std::optional<CsvError> error_;
+};
+
+CsvTable ReadCsv(std::string_view text);

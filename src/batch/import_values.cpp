@@ -1,0 +1,193 @@
+#include "batch/import_values.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "data/position_table.h"
+#include "toolkit/codepage437.h"
+#include "toolkit/utf8.h"
+
+namespace {
+
+constexpr uint8_t kMaxBoxValue = 100;
+
+// The character at i, moving i past it; nothing where the text is not valid
+// UTF-8: a stray or missing continuation byte, an overlong form, a
+// surrogate, or a code beyond U+10FFFF.
+std::optional<char32_t> NextStrictUtf8(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  int extra = 0;
+  char32_t ch = 0, least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) extra = 1, ch = lead & 0x1FU, least = 0x80;
+  else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, ch = lead & 0x0FU, least = 0x800;
+  else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, ch = lead & 0x07U, least = 0x10000;
+  else return std::nullopt;
+  for (int k = 0; k < extra; ++k) {
+    if (i >= text.size()) return std::nullopt;
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0U) != 0x80U) return std::nullopt;
+    ch = (ch << 6) | (next & 0x3FU);
+    ++i;
+  }
+  if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+  return ch;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerAscii(x) == LowerAscii(y);
+         });
+}
+
+std::string_view TrimTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// The code page 437 bytes of UTF-8 text, or why there are none.
+std::string ToCp437(std::string_view text, std::string& bytes) {
+  bytes.clear();
+  for (std::size_t i = 0; i < text.size();) {
+    const std::optional<char32_t> next = NextStrictUtf8(text, i);
+    if (!next) return "is not valid UTF-8";
+    const char32_t ch = *next;
+    const std::optional<uint8_t> byte = tk::UnicodeToCp437(ch);
+    if (!byte) {
+      std::string shown;
+      if (ch >= 0x20 && ch != 0x7F && (ch < 0x80 || ch > 0x9F)) {
+        shown = "'";
+        tk::AppendUtf8(shown, ch);
+        shown += "' ";
+      }
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
+      return "holds " + shown + "(" + code + "), which code page 437 (the game's character set) lacks";
+    }
+    bytes += static_cast<char>(*byte);
+  }
+  return {};
+}
+
+std::string InQuotes(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  (quoted += '"').append(text) += '"';
+  return quoted;
+}
+
+std::string StoreName(std::string_view field_name, std::string_view text, std::span<uint8_t, kNameWidth> field,
+                      std::vector<FieldChange>& changes) {
+  // The list marks a name a spreadsheet would take for a formula with one
+  // leading quote; exactly that one is taken off.
+  if (text.starts_with('\'')) text.remove_prefix(1);
+  std::string bytes;
+  if (std::string fault = ToCp437(text, bytes); !fault.empty()) return fault;
+  const std::string_view name = TrimTrailingBlanks(bytes);
+  if (name.size() > static_cast<std::size_t>(kNameWidth))
+    return "has " + std::to_string(name.size()) + " characters: a name has at most " + std::to_string(kNameWidth) +
+           " (trailing blanks are not counted)";
+  const std::string before = DecodeName(field);
+  if (name == TrimTrailingBlanks(before)) return {};
+  EncodeName(name, field);
+  changes.push_back({field_name, InQuotes(tk::GlyphText(before)), InQuotes(tk::GlyphText(name))});
+  return {};
+}
+
+std::string PositionNames() {
+  std::string names;
+  for (const PositionEntry& entry : kPositionTable) (names += names.empty() ? "" : ", ") += entry.name;
+  return names;
+}
+
+std::string StorePosition(std::string_view text, PlayerRec& player, std::vector<FieldChange>& changes) {
+  text = TrimBlanks(text);
+  const int16_t code = player.PositionCode();
+  const std::string_view current = PositionNameOf(code);
+  const auto entry = std::find_if(kPositionTable.begin(), kPositionTable.end(),
+                                  [&](const PositionEntry& e) { return EqualsIgnoringCase(e.name, text); });
+  if (entry != kPositionTable.end()) {
+    if (entry->code != code) {
+      changes.push_back({"position", current.empty() ? std::to_string(code) : std::string(current),
+                         std::string(entry->name)});
+      player.SetPositionCode(entry->code);
+    }
+    return {};
+  }
+  // A code no position has stays as it is, as Save keeps it when the box
+  // names no position.
+  if (current.empty() && (text.empty() || text == std::to_string(code))) return {};
+  std::string allowed = "a position is one of " + PositionNames() + " (in any case)";
+  if (current.empty()) allowed += ", or for this record, whose code " + std::to_string(code) +
+                                  " names no position, that code or nothing";
+  return "is not allowed: " + allowed;
+}
+
+std::string StoreNumber(std::string_view field_name, std::string_view text, uint8_t current, uint8_t& stored,
+                        std::vector<FieldChange>& changes) {
+  const std::optional<int64_t> value = WholeNumber(text);
+  if (!value || (*value > kMaxBoxValue && *value != current)) {
+    std::string allowed = "a whole number from 0 to " + std::to_string(kMaxBoxValue);
+    if (current > kMaxBoxValue) allowed += ", or " + std::to_string(current) + ", which the record holds";
+    return "is not allowed: " + std::string(field_name) + " is " + allowed;
+  }
+  if (*value == current) return {};
+  changes.push_back({field_name, std::to_string(current), std::to_string(*value)});
+  stored = static_cast<uint8_t>(*value);
+  return {};
+}
+
+std::string StoreInjury(std::string_view text, PlayerRec& player, std::vector<FieldChange>& changes) {
+  text = TrimBlanks(text);
+  const bool injured = player.Injured();
+  if (EqualsIgnoringCase(text, "no")) {
+    if (injured) {
+      player.ClearInjury();
+      changes.push_back({"injured", "yes", "no"});
+    }
+    return {};
+  }
+  if (EqualsIgnoringCase(text, "yes")) {
+    if (injured) return {};
+    return "is not allowed: this player is not injured, and an injury can be cleared (no) but not set";
+  }
+  return "is not allowed: injured is yes or no";
+}
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return TrimTrailingBlanks(text);
+}
+
+std::optional<int64_t> WholeNumber(std::string_view text) {
+  text = TrimBlanks(text);
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::string StoreValue(PoolColumn column, std::string_view text, PlayerRec& player,
+                       std::vector<FieldChange>& changes) {
+  const std::string_view name = kPoolColumnNames[column];
+  if (column == kLastNameColumn) return StoreName(name, text, player.LastName(), changes);
+  if (column == kFirstNameColumn) return StoreName(name, text, player.FirstName(), changes);
+  if (column == kPositionColumn) return StorePosition(text, player, changes);
+  if (column == kInjuredColumn) return StoreInjury(text, player, changes);
+  if (column == kYearsColumn) return StoreNumber(name, text, player.Years(), player.bytes[kYearsOffset], changes);
+  if (column >= kFirstActualColumn && column < kFirstActualColumn + kRatingsPerGroup) {
+    const auto k = static_cast<int>(column - kFirstActualColumn);
+    return StoreNumber(name, text, player.ActualRating(k + 1),
+                       player.bytes[static_cast<std::size_t>(kActualRatingsOffset + k)], changes);
+  }
+  const auto k = static_cast<int>(column - kFirstPotentialColumn);
+  return StoreNumber(name, text, player.PotentialRating(k + 1),
+                     player.bytes[static_cast<std::size_t>(kPotentialRatingsOffset + k)], changes);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The values of a pool's CSV checked and stored by the editor's own rules,
+// never cut or clamped: a name as Save stores the text of a name box, a
+// position as Save takes the position box, years and ratings as the boxes
+// hold them, an injury cleared as Clear Injury clears it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/pool_columns.h"
+#include "data/player_file.h"
+
+// One field a row changes, for the report: "actual AG", "33", "40".
+struct FieldChange {
+  std::string_view field;
+  std::string before, after;
+};
+
+// The text with blanks at either end taken off.
+std::string_view TrimBlanks(std::string_view text);
+
+// The whole number text holds (digits only, blanks around them ignored), or
+// nothing; more than nine digits are nothing too.
+std::optional<int64_t> WholeNumber(std::string_view text);
+
+// Stores the value of a column (a name, the position, years, a rating or the
+// injury) in player, adding the change to changes when the field changes;
+// a value that leaves the field as it is stores nothing, so its bytes stay
+// as they are. Returns what is wrong and what is allowed when the value is
+// refused, empty when it is taken.
+std::string StoreValue(PoolColumn column, std::string_view text, PlayerRec& player,
+                       std::vector<FieldChange>& changes);
