@@ -211,6 +211,26 @@ TEST_F(ErrorReportPrompt, StopAndContinueThere) {
   EXPECT_EQ(FirstLine(dir / "after"), before);
 }
 
+// dash, unlike bash, does not put the terminal's modes back itself when a
+// job stops: the program must, so that the shell's command line has echo
+// and line editing while the program is stopped at the prompt.
+TEST_F(ErrorReportPrompt, StopUnderAShellThatLeavesTheModesAlone) {
+  testing_support::TmuxSession::Program shell = e2e::ShellIn(dir.path());
+  shell.command = {"/bin/dash", "-i"};
+  TmuxSession tmux(shell);
+  const int program = StartAsJob(tmux, dir.path(), "stty -g > before");
+  ASSERT_GT(program, 0);
+  ASSERT_TRUE(testing_support::OpenLeagueByName(tmux, "bad.lge"));
+  ASSERT_TRUE(tmux.wait_for_text("Press any key to return to system"));
+
+  kill(program, SIGTSTP);
+  tmux.send_bytes("stty -g > stopped");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "stopped"));
+  EXPECT_EQ(FirstLine(dir / "stopped"), FirstLine(dir / "before")) << "stopped in the prompt's modes";
+  kill(program, SIGKILL);
+}
+
 // Stopped while its window is up, the program leaves bracketed paste to the
 // shell: text pasted into a command there arrives without the paste
 // brackets. Continued, it has the mode again: a paste into the dialog's name
