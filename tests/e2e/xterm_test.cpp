@@ -290,4 +290,39 @@ TEST_F(XtermTest, AltSavesAClickSwitchesThePoolAndAltXLeaves) {
   EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), after_second_save);
 }
 
+// xterm's "meta sends escape" mode is put back as the user had it, on as
+// well as off: the shell sets it, the program runs and is left with Ctrl+C,
+// then the shell asks xterm for the mode (DECRQM) and keeps the reply.
+TEST_F(XtermTest, MetaSendsEscapeIsPutBackAsItWas) {
+  for (const char* mode : {"h", "l"}) {
+    const std::string pid = std::string("pid_") + mode;
+    const std::filesystem::path reply = dir / (std::string("reply_") + mode);
+    const std::string script = "cd '" + dir.path().string() + "' && printf '\\033[?1036" + mode +
+                               "' && /bin/sh -c 'echo $$ > " + pid + "; exec \"$0\"' '" QUILLMOOR_BINARY
+                               "'; stty -icanon -echo min 0 time 50; printf '\\033[?1036$p';"
+                               " dd bs=1 count=11 2>/dev/null > '" + reply.string() + "'";
+    xterm_pid_ = Spawn({*xterm_, "-name", "quillmoor-e2e", "-geometry", "80x25", "-e", "/bin/sh", "-c", script},
+                       {"DISPLAY=" + display_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    ASSERT_GT(xterm_pid_, 0);
+    std::string window = Xdotool({"search", "--sync", "--onlyvisible", "--classname", "quillmoor-e2e"});
+    ASSERT_FALSE(window.empty()) << "the xterm window did not appear";
+    window = window.substr(0, window.find('\n'));
+    ASSERT_TRUE(Focus(window)) << "the xterm window did not get the focus";
+    ASSERT_TRUE(WaitForRawMode(dir / pid)) << "the program did not start in the xterm";
+    Keys({"ctrl+c"});
+    ASSERT_TRUE(TmuxSession::wait_until(
+        [&] {
+          std::error_code error;
+          return std::filesystem::file_size(reply, error) == 11;
+        },
+        10s))
+        << "xterm did not report the mode";
+    const auto bytes = ReadFileBytes(reply);
+    const std::string expected = std::string("\033[?1036;") + (mode[0] == 'h' ? "1" : "2") + "$y";
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected) << "mode " << mode;
+    Stop(xterm_pid_);
+    xterm_pid_ = -1;
+  }
+}
+
 }  // namespace
