@@ -149,8 +149,10 @@ Keys in the editor:
   Tab, Shift+Tab            next / previous field
   Alt+letter (Esc, letter)  the button of the highlighted letter:
                             Alt+S save, Alt+X exit
-  Up, Down, PgUp, PgDn, Home, End, a letter
+  F2, F10                   save, exit (no Alt needed)
+  Up, Down, PgUp, PgDn, Home, End
                             move in a list
+  letters in a list         find a player by last name, then first name
   Alt+Down or F4            open the position list
   Enter                     act on the focused button; in the file dialog, open
   Esc                       cancel a dialog

@@ -40,6 +40,8 @@ bool IsOwnPartWrite(int16_t record, const std::array<uint8_t, kPlayerRecordLengt
 using tk::ControlKind;
 using tk::ControlRow;
 
+constexpr const char* kTitle = "  Quillmoor v1.0";
+constexpr const char* kChangedTitle = "  Quillmoor v1.0 *";
 constexpr uint8_t kFocusColour = 4;
 constexpr uint8_t kFieldColour = 1;
 constexpr size_t kPositionColumn = 20;  // 1-based
@@ -81,6 +83,44 @@ void SelectFirstEntry() {
 
 int32_t BoxValue(int16_t index) { return RoundHalfEven(Val(Text3(index).Text())); }
 
+// ---- Unsaved changes ----
+
+constexpr int16_t kNumberBoxes = 1 + 2 * kRatingsPerGroup;  // years, then the ratings
+
+// The loaded player as loading put him into the window: his record, his
+// list line and the text of every box, to tell whether the user has changed
+// him since. Record 0 while none is loaded or he has been left.
+struct LoadedView {
+  int16_t record = 0;
+  int16_t list_index = -1;
+  std::vector<std::string> texts;
+  bool injury_cleared = false;
+};
+LoadedView Loaded;
+
+// Set while the list or the pool is put back as it was: the Click that
+// raises loads nothing and asks nothing.
+bool Restoring = false;
+
+std::vector<std::string> BoxTexts() {
+  std::vector<std::string> texts{Text1(0).Text(), Text1(1).Text(), Combo1().Text()};
+  for (int16_t i = 0; i < kNumberBoxes; ++i) texts.push_back(Text3(i).Text());
+  return texts;
+}
+
+bool PlayerChanged() { return Loaded.record > 0 && (Loaded.injury_cleared || BoxTexts() != Loaded.texts); }
+
+void UpdateChangedMark() { Form().SetCaption(PlayerChanged() ? kChangedTitle : kTitle); }
+
+// The loaded player's first and last name as loading showed them.
+std::string LoadedName() {
+  const auto trimmed = [](std::string name) {
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+  };
+  return trimmed(Loaded.texts[1]) + " " + trimmed(Loaded.texts[0]);
+}
+
 // ---- Field rules ----
 
 void Text3_KeyPress(int16_t Index, int16_t& KeyAscii) {
@@ -118,27 +158,6 @@ void Combo1_GotFocus() { Combo1().SetBackColor(kFocusColour); }
 void Combo1_LostFocus() { Combo1().SetBackColor(kFieldColour); }
 void Combo1_KeyPress(int16_t& KeyAscii) { KeyAscii = 0; }
 
-// ---- Pool list ----
-
-void Players_Load() {
-  LoadPositionTable();
-  FormReady = -1;
-  ApplyFocusRules(1);
-  ApplyFocusRules(9);
-  if (FreeAgentCount == 0) Option1(1).SetEnabled(false);
-  FillPoolList();
-  SelectFirstEntry();
-}
-
-void List1_Click() { LoadSelectedPlayer(); }
-void List1_DblClick() { LoadSelectedPlayer(); }
-
-void Option1_Click(int16_t) {
-  if (!FormReady) return;
-  FillPoolList();
-  SelectFirstEntry();
-}
-
 // ---- Commands ----
 
 void SaveMessage(const std::string& text) { tk::Session::Current().MsgBox(text, tk::kMsgBoxOk, " System Message "); }
@@ -164,9 +183,11 @@ bool MayWriteOver(int16_t record, std::array<uint8_t, kPlayerRecordLength>& on_d
              tk::kMsgBoxYesNo, " System Message ") == tk::kAnswerYes;
 }
 
-void Command1_Click() {
-  const int16_t record = SelectedRecord();
-  if (record < 1) return;
+// Writes the boxes into the loaded player's record on disk. False, after
+// saying why, when it wrote nothing or not all of it: his changes stay in
+// the window.
+bool SaveLoadedPlayer() {
+  const int16_t record = Loaded.record;
   EncodeName(Text1(0).Text(), Player.LastName());
   EncodeName(Text1(1).Text(), Player.FirstName());
   Player.SetYears(TextToByte(Text3(0).Text()));
@@ -183,17 +204,57 @@ void Command1_Click() {
   const tk::RecordLock lock(Files(), kPlayerFile, record, record);
   if (!lock.held()) {
     SaveMessage(lock.refusal());
-    return;
+    return false;
   }
   std::array<uint8_t, kPlayerRecordLength> on_disk{};
-  if (!MayWriteOver(record, on_disk)) return;
+  if (!MayWriteOver(record, on_disk)) return false;
   const tk::WriteResult written = WritePlayer(Files(), record, on_disk);
   if (!written.ok) {
     if (written.partly_written) LastPartWrite = PartWrite{record, on_disk, Player.bytes};
     SaveMessage(written.message);
-    return;
+    return false;
   }
   LastPartWrite.reset();
+  Loaded.texts = BoxTexts();
+  Loaded.injury_cleared = false;
+  return true;
+}
+
+// Asks, when the loaded player has unsaved changes, whether to save them
+// before he is left. True when he may be left (nothing changed, the changes
+// saved or dropped), with saved telling whether the file was written; false
+// when the user stays with his changes (Cancel, Esc, or a save that wrote
+// nothing).
+bool MayLeavePlayer(bool& saved) {
+  saved = false;
+  if (PlayerChanged()) {
+    const int16_t answer = tk::Session::Current().MsgBox("Save changes to " + LoadedName() + "?",
+                                                         tk::kMsgBoxYesNoCancel, " System Message ");
+    if (answer == tk::kAnswerCancel) return false;
+    if (answer == tk::kAnswerYes && !SaveLoadedPlayer()) return false;
+    saved = answer == tk::kAnswerYes;
+  }
+  Loaded = {};
+  return true;
+}
+
+bool MayLeavePlayer() {
+  bool saved = false;
+  return MayLeavePlayer(saved);
+}
+
+// Fills the list afresh, so that a saved player's line shows his new name,
+// and selects index again without loading anyone.
+void RefillPoolList(int16_t index) {
+  Restoring = true;
+  FillPoolList();
+  if (index >= 0 && index < List1().ListCount()) List1().SetListIndex(index);
+  Restoring = false;
+}
+
+void Command1_Click() {
+  if (Loaded.record < 1) return;
+  if (!SaveLoadedPlayer()) return;
   const int16_t index = List1().ListIndex();
   FillPoolList();
   List1().SetListIndex(index);
@@ -204,13 +265,95 @@ void Custom1_Click() {
                                                        " System Message ");
   if (answer != tk::kAnswerYes) return;
   Player.ClearInjury();
+  Loaded.injury_cleared = true;
   Custom1().SetVisible(false);
 }
 
 void Command3_Click() {
+  if (!MayLeavePlayer()) return;
   Files().close_all();
   tk::Session::Current().End(tk::kExitNormal);
 }
+
+// ---- Pool list ----
+
+// A list line's last name and first name, which typing in the list
+// searches in that order: the first name runs to the first blank, the last
+// name from there to the position.
+tk::ItemList::SearchFields PoolLineNames(std::string_view line) {
+  const std::string_view names = line.substr(0, std::min(line.size(), kPositionColumn - 1));
+  const size_t blank = names.find(' ');
+  if (blank == std::string_view::npos) return {std::string_view(), names};
+  std::string_view last = names.substr(blank + 1);
+  while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+  return {last, names.substr(0, blank)};
+}
+
+// F2 and F10 stand for Save Player and eXit, for keyboards whose Alt
+// arrives as something else.
+bool Players_Key(const tk::InputEvent& event) {
+  if (event.type != tk::InputEvent::Type::Key || event.alt || event.ctrl) return false;
+  tk::Control* button = nullptr;
+  if (event.key == tk::Key::F2) button = &Command1();
+  if (event.key == tk::Key::F10) button = &Form().control("Command3");
+  if (!button) return false;
+  if (button->Visible() && button->Enabled()) button->activate();
+  return true;
+}
+
+void Players_Load() {
+  LoadPositionTable();
+  FormReady = -1;
+  Form().on_key = &Players_Key;
+  Form().after_input = &UpdateChangedMark;
+  List1().search_fields = &PoolLineNames;
+  ApplyFocusRules(1);
+  ApplyFocusRules(9);
+  if (FreeAgentCount == 0) Option1(1).SetEnabled(false);
+  FillPoolList();
+  SelectFirstEntry();
+}
+
+// Another line chosen: the player there is loaded once the one loaded may
+// be left; otherwise the list shows the loaded player again.
+void List1_Click() {
+  if (Restoring) return;
+  const int16_t target = List1().ListIndex();
+  bool saved = false;
+  const int16_t back_to = Loaded.list_index;
+  if (!MayLeavePlayer(saved)) {
+    Restoring = true;
+    List1().SetListIndex(back_to);
+    Restoring = false;
+    return;
+  }
+  if (saved) RefillPoolList(target);
+  LoadSelectedPlayer();
+}
+
+// Reading the loaded player afresh drops his changes: asked first.
+void List1_DblClick() {
+  if (PlayerChanged() &&
+      tk::Session::Current().MsgBox("Drop the changes to " + LoadedName() + " and read him again from the file?",
+                                    tk::kMsgBoxYesNo, " System Message ") != tk::kAnswerYes)
+    return;
+  LoadSelectedPlayer();
+}
+
+void Option1_Click(int16_t Index) {
+  if (!FormReady || Restoring) return;
+  if (!MayLeavePlayer()) {
+    tk::OptionButton& before = Option1(static_cast<int16_t>(1 - Index));
+    Restoring = true;
+    before.SetValue(true);
+    before.SetFocus();
+    Restoring = false;
+    return;
+  }
+  FillPoolList();
+  SelectFirstEntry();
+}
+
 
 // ---- Layout ----
 
@@ -291,7 +434,7 @@ const std::array kWiring{
 
 }  // namespace
 
-const tk::FormLayout kPlayersForm{"Players", 0, 0, 80, 25, 0, 2, "  Quillmoor v1.0", tk::FrameStyle::Single, false, false,
+const tk::FormLayout kPlayersForm{"Players", 0, 0, 80, 25, 0, 2, kTitle, tk::FrameStyle::Single, false, false,
                                 false, kControls, kWiring, &Players_Load};
 
 std::span<const tk::ControlRow> PlayersLayout() { return kControls; }
@@ -300,6 +443,8 @@ tk::Form& Players() { return tk::Session::Current().Load(kPlayersForm); }
 
 void ResetPlayersModule() {
   FormReady = 0;
+  Loaded = {};
+  Restoring = false;
   LoadedRecord = {};
   LastPartWrite.reset();
 }
@@ -375,6 +520,8 @@ void LoadSelectedPlayer() {
   Custom1().SetVisible(Player.Injured());
   ApplyFocusRules(1);
   ApplyFocusRules(9);
+  Loaded = LoadedView{record, List1().ListIndex(), BoxTexts(), false};
+  UpdateChangedMark();
 }
 
 void UpdateRatingTotal(int16_t Index) {

@@ -98,6 +98,11 @@ class FileOpenDialog {
     name_box_->on_got_focus = [this] { name_box_->SelectAll(); };
     name_box_->key_hook = [this](const InputEvent& e) { return IsEnter(e) && (Accept(name_box_->Text()), true); };
     file_list_->on_click = [this] { name_box_->SetText(file_list_->Text()); };
+    // A file list that gets the focus with no line selected selects its
+    // first, so that Enter opens a file at once.
+    file_list_->on_got_focus = [this] {
+      if (file_list_->ListIndex() < 0 && file_list_->ListCount() > 0) file_list_->SetListIndex(0);
+    };
     file_list_->on_dbl_click = [this] { ConfirmSelectedFile(); };
     file_list_->key_hook = [this](const InputEvent& e) { return IsEnter(e) && (ConfirmSelectedFile(), true); };
     dir_list_->on_dbl_click = [this] { EnterSelectedDirectory(); };

@@ -228,6 +228,7 @@ void Form::handle(const InputEvent& event) {
   if (event.type == InputEvent::Type::Mouse) handle_mouse(event);
   else if (event.type == InputEvent::Type::Key) handle_key(event);
   else if (event.type == InputEvent::Type::Paste) handle_paste(event);
+  if (after_input) after_input();
 }
 
 void Form::handle_mouse(const InputEvent& event) {
@@ -271,6 +272,7 @@ bool Form::escape_acts() const {
 void Form::handle_key(const InputEvent& event) {
   Control* c = focused_;
   if (c && c->key_hook && c->key_hook(event)) return;
+  if (on_key && on_key(event)) return;
   if (event.key == Key::Tab || event.key == Key::BackTab) {
     if (c) c->key(event);
     tab(event.key == Key::Tab);

@@ -97,6 +97,12 @@ class Form {
 
   std::function<void()> on_escape;  // the toolkit's dialogs: Esc
   std::function<void()> on_load;
+  // The window's own keys (function keys standing for buttons), looked at
+  // before the focused control sees them; true means the key was taken.
+  std::function<bool(const InputEvent&)> on_key;
+  // Run after each input the window handled, for state that any input may
+  // change (a title that shows unsaved changes).
+  std::function<void()> after_input;
 
  private:
   std::vector<Control*> tab_order() const;

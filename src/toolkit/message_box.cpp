@@ -25,9 +25,9 @@ struct Choice {
 
 std::unique_ptr<Form> BuildMessageBox(const std::string& text, int16_t buttons, const std::string& title,
                                       int16_t& answer) {
-  const std::vector<Choice> choices = buttons == kMsgBoxYesNo
-                                          ? std::vector<Choice>{{"&Yes", kAnswerYes}, {"&No", kAnswerNo}}
-                                          : std::vector<Choice>{{"OK", kAnswerOk}};
+  std::vector<Choice> choices{{"OK", kAnswerOk}};
+  if (buttons == kMsgBoxYesNo) choices = {{"&Yes", kAnswerYes}, {"&No", kAnswerNo}};
+  if (buttons == kMsgBoxYesNoCancel) choices = {{"&Yes", kAnswerYes}, {"&No", kAnswerNo}, {"&Cancel", kAnswerCancel}};
   // A text too long for the screen gives way in its longest path, so that
   // its end shows; failing that it is cut, so that the buttons always show.
   std::string fitted = text;
@@ -85,7 +85,9 @@ std::unique_ptr<Form> BuildMessageBox(const std::string& text, int16_t buttons, 
 }
 
 int16_t Session::MsgBox(const std::string& text, int16_t buttons, const std::string& title) {
-  int16_t answer = buttons == kMsgBoxYesNo ? kAnswerNo : kAnswerOk;
+  int16_t answer = kAnswerOk;
+  if (buttons == kMsgBoxYesNo) answer = kAnswerNo;
+  if (buttons == kMsgBoxYesNoCancel) answer = kAnswerCancel;
   Form& box = Adopt(BuildMessageBox(text, buttons, title, answer));
   Show(box, true);
   return answer;

@@ -45,6 +45,9 @@ class Screen {
  public:
   static constexpr int kCols = 80;
   static constexpr int kRows = 25;
+  // Every window keeps what matters in the top 23 rows: below them stand
+  // only frame lines and background, which a terminal of 80 x 23 leaves out.
+  static constexpr int kMinRows = 23;
 
   void clear(uint8_t fore, uint8_t back);
   const Cell& at(int col, int row) const;

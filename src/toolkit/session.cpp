@@ -130,13 +130,34 @@ InputEvent Session::NextEvent() {
   InputEvent next = terminal_.next_event(kEscapeLetterMs);
   if (IsPlainLetter(next) && next.time_ms - event.time_ms <= kEscapeLetterMs) {
     next.alt = true;
+    next.from_escape = true;
     return next;
   }
   if (next.type != InputEvent::Type::Timeout) held_ = next;
   return event;
 }
 
+// An Esc and a character that came together count as Alt+character only
+// where that is an access key of the window; elsewhere they are the two
+// keys they were typed as, so that each gets its own answer.
+bool Session::IsEscapeThenKey(const InputEvent& event) const {
+  const Form* top = TopForm();
+  return event.type == InputEvent::Type::Key && event.key == Key::Char && event.alt && event.from_escape &&
+         !event.ctrl && top && !top->access_key_control(static_cast<char>(event.ch));
+}
+
 void Session::Dispatch(const InputEvent& event) {
+  if (IsEscapeThenKey(event)) {
+    InputEvent typed = event;
+    typed.alt = false;
+    typed.from_escape = false;
+    InputEvent escape = typed;
+    escape.key = Key::Escape;
+    escape.ch = 0;
+    Dispatch(escape);
+    Dispatch(typed);
+    return;
+  }
   // Every user action sees the files as they are on disk now.
   files_.drop_read_ahead();
   Form* top = TopForm();
@@ -150,6 +171,7 @@ void Session::Dispatch(const InputEvent& event) {
         break;
       case InputEvent::Type::Refused: Beep(); break;
       case InputEvent::Type::Interrupt: End(kExitInterrupted);
+      case InputEvent::Type::Leave: End(kExitNormal);
       case InputEvent::Type::Resize: presented_once_ = false; break;
       case InputEvent::Type::Timeout: break;
     }

@@ -23,8 +23,10 @@ namespace tk {
 
 // Message box buttons and answers.
 inline constexpr int16_t kMsgBoxOk = 0;
+inline constexpr int16_t kMsgBoxYesNoCancel = 3;
 inline constexpr int16_t kMsgBoxYesNo = 4;
 inline constexpr int16_t kAnswerOk = 1;
+inline constexpr int16_t kAnswerCancel = 2;
 inline constexpr int16_t kAnswerYes = 6;
 inline constexpr int16_t kAnswerNo = 7;
 
@@ -83,6 +85,7 @@ class Session {
   // Alt+letter where Esc alone would do nothing.
   InputEvent NextEvent();
   void Dispatch(const InputEvent& event);
+  bool IsEscapeThenKey(const InputEvent& event) const;
   Form* TopForm() const;
   void Report(const RuntimeError& error);
 

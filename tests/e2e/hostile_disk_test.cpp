@@ -92,7 +92,7 @@ TEST(HostileDisk, ASaveOnAFullDiskThatStopsHalfWayLeavesTheRecordAsItWas) {
   EXPECT_TRUE(told) << screen;
   tmux.send_keys({"Enter"});
   EXPECT_TRUE(tmux.wait_for_text("Abel")) << "the edit stays in the window (the list shows the file: no name)";
-  tmux.send_keys({"M-x"});
+  e2e::LeaveDroppingChanges(tmux);
   EXPECT_EQ(tmux.wait_for_exit(), 0);
   EXPECT_EQ(ReadFileBytes(disk.path() / "FULL.PYR"), before);
 }

@@ -48,12 +48,13 @@ TEST_F(HostileInput, CtrlCEndsTheProgramAfterACutOffPaste) {
 }
 
 // The text of a cut-off paste arrives once input pauses, and the keys after
-// it act: Alt+X leaves, saving nothing.
+// it act: Alt+X leaves (the changed name dropped when it asks), saving
+// nothing.
 TEST_F(HostileInput, AltXLeavesAfterACutOffPaste) {
   tmux->send_bytes("\033[200~Cut");
   EXPECT_TRUE(tmux->wait_for_text_at(kLastNameCol, kLastNameRow, "Cut "))
       << tmux->text_at(kLastNameCol, kLastNameRow, kNameWidth);
-  tmux->send_keys({"M-x"});
+  e2e::LeaveDroppingChanges(*tmux);
   EXPECT_EQ(tmux->wait_for_exit(), 0);
   EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), players);
 }
@@ -73,7 +74,7 @@ TEST_F(HostileInput, TerminalRepliesTypeNothingIntoTheFocusedBox) {
   EXPECT_TRUE(tmux->wait_for_text_at(kLastNameCol, kLastNameRow, "Zq                 "))
       << tmux->text_at(kLastNameCol, kLastNameRow, kNameWidth);
   EXPECT_TRUE(tmux->running());
-  tmux->send_keys({"M-x"});
+  e2e::LeaveDroppingChanges(*tmux);
   EXPECT_EQ(tmux->wait_for_exit(), 0);
   EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), players);
 }

@@ -318,9 +318,11 @@ TEST(DesktopTest, FollowsTheTerminalSize) {
   ExpectOpeningWindow(*tmux, 10, 3);
 
   tmux->resize(70, 20);
-  // The opening window leaves the desktop's last row empty: 24 rows do.
-  ASSERT_TRUE(tmux->wait_for_text("Quillmoor needs a terminal of at least 80 x 24 (now 70 x 20)"));
-  EXPECT_EQ(tmux->rows()[1], "");
+  // The opening window leaves the desktop's last two rows to its frame and
+  // background: 23 rows do.
+  ASSERT_TRUE(tmux->wait_for_text("Quillmoor needs a terminal of at least 80 x 23 (now 70 x 20). Alt+X,"));
+  EXPECT_EQ(tmux->rows()[1], "Esc or q leaves.");
+  EXPECT_EQ(tmux->rows()[2], "");
 
   tmux->resize(100, 31);
   ExpectOpeningWindow(*tmux, 10, 3);

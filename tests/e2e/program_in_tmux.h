@@ -44,4 +44,13 @@ inline bool WriteDemoLeague(const std::filesystem::path& folder) {
   return testing_support::RunProcess({MAKE_DEMO_LEAGUE_BINARY, folder.string()}, folder).status == 0;
 }
 
+// Leaves the editor with Alt+X, answering No (drop the changes) when it asks
+// about a changed player.
+inline void LeaveDroppingChanges(const testing_support::TmuxSession& tmux) {
+  tmux.send_keys({"M-x"});
+  using testing_support::TmuxSession;
+  if (TmuxSession::wait_until([&] { return !tmux.running() || tmux.shows("Save changes to"); }) && tmux.running())
+    tmux.send_keys({"M-n"});
+}
+
 }  // namespace e2e

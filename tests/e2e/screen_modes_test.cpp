@@ -186,16 +186,16 @@ TEST_F(DemoEditor, EightyByTwentyFourShowsTheEditorAndMapsClicksOneToOne) {
   Leave(*tmux);
 }
 
-// A terminal too small shows both sizes, wrapped to its width; once large
-// enough the program goes on.
+// A terminal too small shows both sizes and the keys that leave, wrapped to
+// its width (in short at 20 x 3); once large enough the program goes on.
 TEST_F(DemoEditor, TooSmallTerminalShowsAWrappedNoticeWithBothSizes) {
   const auto tmux = Start("tmux-256color", {}, 20, 3);
-  ASSERT_TRUE(tmux->wait_for_text("80 x 24 (now 20 x 3)"));
-  EXPECT_EQ(tmux->rows()[0], "Quillmoor needs a");
-  EXPECT_EQ(tmux->rows()[1], "terminal of at least");
+  ASSERT_TRUE(tmux->wait_for_text("(now 20 x 3)."));
+  EXPECT_EQ(tmux->rows()[0], "Needs 80 x 23");
+  EXPECT_EQ(tmux->rows()[2], "q leaves.");
 
   tmux->resize(40, 10);
-  ASSERT_TRUE(tmux->wait_for_text("80 x 24 (now 40 x 10)"));
+  ASSERT_TRUE(tmux->wait_for_text("80 x 23 (now 40 x 10). Alt+X, Esc or q"));
   EXPECT_EQ(tmux->rows()[0], "Quillmoor needs a terminal of at least");
 
   tmux->resize(80, 24);

@@ -111,7 +111,7 @@ TEST_F(DemoLeagueInput, InvalidBytesInTheLocaleAreRefusedAndTypingGoesOn) {
   tmux->send_bytes("x");
   EXPECT_TRUE(tmux->wait_for_text_at(kLastNameCol, kLastNameRow, "Axbc"));
   EXPECT_TRUE(tmux->running());
-  tmux->send_keys({"M-x"});
+  e2e::LeaveDroppingChanges(*tmux);
   EXPECT_EQ(tmux->wait_for_exit(), 0);
   EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), players);
 }

@@ -52,7 +52,7 @@ class EditorKeys : public ::testing::Test {
     size_t next = 0;
     term.on_script_end([&](tk::ScriptedTerminal& t) {
       while (next < steps.size() && t.pending() == 0) steps[next++](t);
-      if (t.pending() == 0) t.alt('x');
+      if (t.pending() == 0) testing_support::LeaveDroppingChanges(t);
     });
     const int status = RunProgramScripted(term).status;
     EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
@@ -170,19 +170,46 @@ TEST_F(EditorKeys, EscThenSAtAPersonsPaceSaves) {
   EXPECT_EQ(std::string(bytes.begin() + kLastNameOffset, bytes.begin() + kLastNameOffset + 4), std::string("Zed\0", 4));
 }
 
-// S is the access key of Save Player: Esc then a capital S saves as Esc
-// then a small one does, whether the S comes at a person's pace or with the
-// Esc in one read (Alt+Shift+S).
-TEST_F(EditorKeys, EscThenCapitalSSavesAsAltS) {
-  const std::vector<std::function<void(tk::ScriptedTerminal&)>> ways{
-      [](tk::ScriptedTerminal& t) { t.key(Key::Escape).after(300).type("S"); },
-      [](tk::ScriptedTerminal& t) { t.alt('S'); }};
-  for (size_t way = 0; way < ways.size(); ++way) {
+// Esc and a letter that is no access key of the editor are the two keys
+// they were typed as, so a number box beeps at both and keeps its text;
+// one that is (S) saves, whether the two come at a person's pace or at once
+// as a terminal sends Alt+letter, in capitals and small letters alike.
+TEST_F(EditorKeys, EscThenALetterIsAltOnlyWhereItIsAnAccessKey) {
+  const struct {
+    const char* what;
+    void (*send)(tk::ScriptedTerminal&, char);
+    char letter;
+    int beeps;
+    bool saved;
+  } cases[] = {
+      {"paced q", [](tk::ScriptedTerminal& t, char c) { t.key(Key::Escape).after(300).type(std::string(1, c)); }, 'q', 2, false},
+      {"paced Q", [](tk::ScriptedTerminal& t, char c) { t.key(Key::Escape).after(300).type(std::string(1, c)); }, 'Q', 2, false},
+      {"together q", [](tk::ScriptedTerminal& t, char c) { t.escape_with(c); }, 'q', 2, false},
+      {"together Q", [](tk::ScriptedTerminal& t, char c) { t.escape_with(c); }, 'Q', 2, false},
+      {"together s", [](tk::ScriptedTerminal& t, char c) { t.escape_with(c); }, 's', 0, true},
+      {"together S", [](tk::ScriptedTerminal& t, char c) { t.escape_with(c); }, 'S', 0, true},
+      {"paced S", [](tk::ScriptedTerminal& t, char c) { t.key(Key::Escape).after(300).type(std::string(1, c)); }, 'S', 0, true},
+  };
+  for (const auto& c : cases) {
+    term = tk::ScriptedTerminal{};
     Open(Rookie(45));
-    Run({[](tk::ScriptedTerminal& t) { t.key(Key::Tab).type("Zed"); }, ways[way]});
-    const auto bytes = league->PlayerBytes();
-    EXPECT_EQ(std::string(bytes.begin() + kLastNameOffset, bytes.begin() + kLastNameOffset + 4), std::string("Zed\0", 4))
-        << "way " << way;
+    int beeps = -1;
+    std::string box;
+    Run({[](tk::ScriptedTerminal& t) {
+           TabTo(t, kTabsToActualAc);
+           t.type("7");
+         },
+         [&](tk::ScriptedTerminal& t) {
+           beeps = t.beeps();
+           c.send(t, c.letter);
+         },
+         [&](tk::ScriptedTerminal& t) {
+           beeps = t.beeps() - beeps;
+           box = BoxText(1);
+         }});
+    EXPECT_EQ(beeps, c.beeps) << c.what;
+    EXPECT_EQ(box, c.saved ? " 7" : "7") << c.what << ": the box as typed, or as saved and read again";
+    EXPECT_EQ(league->PlayerBytes()[14], c.saved ? 7 : 45) << c.what;
   }
 }
 

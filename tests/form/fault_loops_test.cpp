@@ -114,7 +114,7 @@ SaveRun RunSave(const std::function<void(FaultyFiles&)>& arm) {
         run.ac = Players().control("Text3", 1).Text();
         [[fallthrough]];
       default:
-        t.alt('x');
+        testing_support::LeaveDroppingChanges(t);
     }
   });
   run.status = testing_support::RunProgramScripted(term, os).status;
@@ -227,7 +227,7 @@ TEST(FaultLoops, SavingAgainAfterAPartlyWrittenSaveAsksOnlyAboutAnotherProgramsC
           return;
         }
         default:
-          t.alt('x');
+          testing_support::LeaveDroppingChanges(t);
       }
     });
     EXPECT_EQ(testing_support::RunProgramScripted(term, os).status, 0);
@@ -284,7 +284,7 @@ LoadRun RunLoad(const std::function<void(FaultyFiles&)>& arm) {
     } else if (session.Find("Players")) {
       if (!run.reached_editor) run.fired_before_editor = os.Fired();
       run.reached_editor = true;
-      t.alt('x');
+      testing_support::LeaveDroppingChanges(t);
     } else if (!name_entered) {
       arm(os);
       testing_support::EnterInNameBox(t, "LEAGUE.LGE");

@@ -46,7 +46,7 @@ int RunEditor(LeagueOnDisk& league, std::vector<std::function<void(tk::ScriptedT
   size_t next = 0;
   term.on_script_end([&](tk::ScriptedTerminal& t) {
     while (next < steps.size() && t.pending() == 0) steps[next++](t);
-    if (t.pending() == 0) t.alt('x');
+    if (t.pending() == 0) testing_support::LeaveDroppingChanges(t);
   });
   const int status = testing_support::RunProgramScripted(term).status;
   EXPECT_EQ(next, steps.size());

@@ -57,7 +57,7 @@ class Editor : public ::testing::Test {
     size_t next = 0;
     term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
       while (next < steps.size() && t.pending() == 0) steps[next++](t);
-      if (t.pending() == 0) t.alt('x');
+      if (t.pending() == 0) testing_support::LeaveDroppingChanges(t);
     }));
     const auto outcome = RunProgramScripted(term, os);
     EXPECT_EQ(next, steps.size()) << "the program ended before every step ran";
@@ -102,7 +102,7 @@ TEST_F(Editor, DigitFilterTable) {
       }
       if (step == 2) {
         text = Box(5).Text();
-        s.alt('x');
+        testing_support::LeaveDroppingChanges(s);
       }
     }));
     RunProgramScripted(t);
@@ -161,7 +161,7 @@ TEST_F(Editor, LeavingABoxClampsAboveOneHundredAndUpdatesTheTotal) {
         case 3:
           text = Box(1).Text();
           total = Total(0);
-          s.alt('x');
+          testing_support::LeaveDroppingChanges(s);
       }
     }));
     RunProgramScripted(t);
@@ -402,7 +402,7 @@ TEST_F(Editor, ClearInjuryThenAnotherPlayerOrNoChangesNothing) {
                  [&](tk::ScriptedTerminal& t) {
                    still_visible = Players().control("Custom1").Visible();
                    t.click(kClearInjuryCol, kClearInjuryRow).alt('y');
-                   t.click(kListTextCol, kFirstListRow + 1);  // Bo: the cleared injury is dropped
+                   t.click(kListTextCol, kFirstListRow + 1).alt('n');  // Bo: the cleared injury is dropped
                    t.click(kListTextCol, kFirstListRow);      // Al again: read from the file
                  },
                  [&](tk::ScriptedTerminal&) { EXPECT_TRUE(Players().control("Custom1").Visible()); }}),
@@ -418,7 +418,7 @@ TEST_F(Editor, ExitAfterEditsWritesNothing) {
     ClickBox(t, 1);
     t.type("1");
     t.click(40, 2).type("zzz");
-    t.click(kExitCol, kExitRow);
+    t.click(kExitCol, kExitRow).alt('n');  // no, do not save them
   }}),
             0);
   EXPECT_EQ(league->PlayerBytes(), before);
@@ -429,7 +429,7 @@ TEST_F(Editor, DoubleClickReadsThePlayerAgainDiscardingEdits) {
   std::string last;
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) {
                    t.click(40, 2).type("zzz");
-                   t.double_click(kListTextCol, kFirstListRow);
+                   t.double_click(kListTextCol, kFirstListRow).alt('y');  // yes, drop the edits
                  },
                  [&](tk::ScriptedTerminal&) { last = Players().control("Text1", 0).Text(); }}),
             0);

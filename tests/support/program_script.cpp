@@ -11,6 +11,8 @@ namespace testing_support {
 
 void DismissOpeningWindow(tk::ScriptedTerminal& term) { term.key(tk::Key::Enter); }
 
+void LeaveDroppingChanges(tk::ScriptedTerminal& term) { term.alt('x').alt('n'); }
+
 std::string MessageBoxText() {
   const tk::Form* box = tk::Session::Current().Find("MsgBox");
   if (!box) return {};

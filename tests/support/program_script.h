@@ -16,6 +16,10 @@ void EnterInNameBox(tk::ScriptedTerminal& term, const std::string& text);
 // the dialog starts in) and goes on to load it.
 void OpenLeague(tk::ScriptedTerminal& term, const std::string& league_name);
 
+// Leaves the editor with Alt+X, answering No (drop the changes) should it
+// ask about a changed player.
+void LeaveDroppingChanges(tk::ScriptedTerminal& term);
+
 // The text of the message box shown, its lines joined by blanks; empty when
 // no message box is shown.
 std::string MessageBoxText();

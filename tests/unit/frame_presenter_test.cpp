@@ -1,8 +1,9 @@
 // The frame presenter of the real terminal, driven through a fake terminal
 // and a clock the test sets: frames are paced while the program is busy
 // but the final one always goes out before it waits; only changed cells are
-// sent; the desktop fits an 80 x 24 terminal when its last row holds only
-// frames; and the too-small notice fits the terminal it is shown on.
+// sent; the desktop fits an 80 x 23 terminal when its last two rows hold
+// only frame lines; and the too-small notice fits the terminal it is shown
+// on and names the keys that leave.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -165,40 +166,65 @@ TEST_F(PresenterTest, ResizeAndColourModeChangeRepaintEveryCell) {
   EXPECT_EQ(terminal.cells_sent, 80 * 25);
 }
 
-// 80 x 24 shows every row but the last when that row is only frame and
-// background; a frame that needs the last row gets the notice instead.
-TEST_F(PresenterTest, TwentyFourRowsShowAllButAFrameOnlyLastRow) {
-  terminal.resize(TerminalSize{80, 24});
-  Screen frame = WindowFrame();
-  presenter.present(frame, terminal);
-  EXPECT_FALSE(presenter.showing_notice());
-  EXPECT_EQ(terminal.origin_row, 0) << "mouse rows map one to one";
-  EXPECT_EQ(terminal.cells_sent, 80 * 24);
-  EXPECT_TRUE(terminal.shows(frame, 24));
+// The editor's shape: a window frame on the last row, and a list's and a
+// focused button's bottom frames on the row above it.
+Screen EditorLikeFrame() {
+  Screen s = WindowFrame();
+  s.frame(tk::Rect{1, 6, 27, 18}, tk::FrameStyle::Single, 15, 1);
+  s.frame(tk::Rect{66, 21, 13, 3}, tk::FrameStyle::Double, 0, 2);
+  s.add_attr(tk::Rect{66, 21, 13, 3}, tk::kAttrFocus);
+  return s;
+}
 
+// Bottom rows of nothing but frame lines and background are left out, down
+// to 23 rows; anything else keeps its row and the rows above it.
+TEST(RowsNeededTest, BottomRowsOfFrameLinesOnlyAreLeftOut) {
   const struct {
     const char* what;
     void (*change)(Screen&);
-  } needing_the_last_row[] = {
-      {"text", [](Screen& s) { s.text(30, 24, "Status", 0, 2); }},
-      {"a scroll bar's block", [](Screen& s) { s.put(79, 24, 0xDB, 0, 2); }},
-      {"a focused cell", [](Screen& s) { s.add_attr(tk::Rect{0, 24, 1, 1}, tk::kAttrFocus); }},
-      {"the caret", [](Screen& s) { s.set_cursor(5, 24); }},
+    int rows;
+  } cases[] = {
+      {"frame lines only, one focused", [](Screen&) {}, 23},
+      {"text on the last row", [](Screen& s) { s.text(30, 24, "Status", 0, 2); }, 25},
+      {"text on the row above it", [](Screen& s) { s.text(30, 23, "Status", 0, 2); }, 24},
+      {"a scroll bar's block", [](Screen& s) { s.put(27, 23, 0xDB, 0, 2); }, 24},
+      {"a focused blank", [](Screen& s) { s.add_attr(tk::Rect{40, 23, 1, 1}, tk::kAttrFocus); }, 24},
+      {"the caret on the last row", [](Screen& s) { s.set_cursor(5, 24); }, 25},
+      {"the caret on the row above", [](Screen& s) { s.set_cursor(5, 23); }, 24},
+      {"frame lines on row 22 as well", [](Screen& s) { s.frame(tk::Rect{30, 20, 10, 3}, tk::FrameStyle::Single, 0, 2); }, 23},
   };
-  for (const auto& c : needing_the_last_row) {
-    Screen needs = frame;
-    c.change(needs);
-    now_ms += 100;
-    presenter.present(needs, terminal);
-    EXPECT_TRUE(presenter.showing_notice()) << c.what;
-    EXPECT_EQ(terminal.lines[0], "Quillmoor needs a terminal of at least 80 x 25 (now 80 x 24)") << c.what;
-    EXPECT_FALSE(terminal.cursor_visible);
-
-    now_ms += 100;
-    presenter.present(frame, terminal);
-    EXPECT_FALSE(presenter.showing_notice()) << c.what;
-    EXPECT_TRUE(terminal.shows(frame, 24)) << c.what;
+  for (const auto& c : cases) {
+    Screen frame = EditorLikeFrame();
+    c.change(frame);
+    EXPECT_EQ(tk::RowsNeeded(frame), c.rows) << c.what;
   }
+}
+
+// 80 x 23 shows the editor-like frame without its two frame-only rows, with
+// mouse rows one to one; 80 x 22 gets the notice naming 80 x 23.
+TEST_F(PresenterTest, TwentyThreeRowsShowAllButTheFrameOnlyRows) {
+  terminal.resize(TerminalSize{80, 23});
+  const Screen frame = EditorLikeFrame();
+  presenter.present(frame, terminal);
+  EXPECT_FALSE(presenter.showing_notice());
+  EXPECT_EQ(terminal.origin_row, 0) << "mouse rows map one to one";
+  EXPECT_EQ(terminal.cells_sent, 80 * 23);
+  EXPECT_TRUE(terminal.shows(frame, 23));
+
+  Screen needs = frame;
+  needs.text(30, 23, "Status", 0, 2);
+  now_ms += 100;
+  presenter.present(needs, terminal);
+  EXPECT_TRUE(presenter.showing_notice());
+  EXPECT_EQ(terminal.lines[0], "Quillmoor needs a terminal of at least 80 x 24 (now 80 x 23). Alt+X, Esc or q");
+  EXPECT_EQ(terminal.lines[1], "leaves.");
+  EXPECT_FALSE(terminal.cursor_visible);
+
+  terminal.resize(TerminalSize{80, 22});
+  now_ms += 100;
+  presenter.present(frame, terminal);
+  EXPECT_TRUE(presenter.showing_notice());
+  EXPECT_EQ(terminal.lines[0], "Quillmoor needs a terminal of at least 80 x 23 (now 80 x 22). Alt+X, Esc or q");
 }
 
 TEST_F(PresenterTest, TooSmallTerminalShowsTheNoticeUntilResized) {
@@ -207,7 +233,8 @@ TEST_F(PresenterTest, TooSmallTerminalShowsTheNoticeUntilResized) {
   EXPECT_TRUE(presenter.showing_notice());
   EXPECT_EQ(terminal.cells_sent, 0);
   EXPECT_EQ(terminal.lines[0], "Quillmoor needs a terminal of at least");
-  EXPECT_EQ(terminal.lines[1], "80 x 24 (now 40 x 10)");
+  EXPECT_EQ(terminal.lines[1], "80 x 23 (now 40 x 10). Alt+X, Esc or q");
+  EXPECT_EQ(terminal.lines[2], "leaves.");
 
   terminal.resize(TerminalSize{80, 25});
   presenter.redraw(terminal);
@@ -215,16 +242,16 @@ TEST_F(PresenterTest, TooSmallTerminalShowsTheNoticeUntilResized) {
   EXPECT_TRUE(terminal.shows(WindowFrame()));
 }
 
-// Every terminal of at least 20 x 3 shows the whole notice, and each size on
-// one line.
+// Every terminal of at least 20 x 3 shows the whole notice, each size on
+// one line: in full where it fits, else the short form; both name q.
 TEST(TooSmallNoticeTest, FitsEveryTerminalFromTwentyByThree) {
   for (int cols = 20; cols <= 130; ++cols)
-    for (const int rows : {3, 4, 10, 24}) {
-      for (const int needed : {24, 25}) {
+    for (const int rows : {3, 4, 10, 22}) {
+      for (const int needed : {23, 24, 25}) {
         const auto lines = tk::TooSmallNotice(TerminalSize{cols, rows}, needed);
         ASSERT_LE(static_cast<int>(lines.size()), rows) << cols << " x " << rows;
         const std::string need = "80 x " + std::to_string(needed);
-        const std::string now = "(now " + std::to_string(cols) + " x " + std::to_string(rows) + ")";
+        const std::string now = "(now " + std::to_string(cols) + " x " + std::to_string(rows) + ").";
         bool need_shown = false;
         bool now_shown = false;
         std::string all;
@@ -235,7 +262,12 @@ TEST(TooSmallNoticeTest, FitsEveryTerminalFromTwentyByThree) {
           all += (all.empty() ? "" : " ") + line;
         }
         EXPECT_TRUE(need_shown && now_shown) << cols << " x " << rows << ": " << all;
-        EXPECT_EQ(all, "Quillmoor needs a terminal of at least " + need + " " + now);
+        const std::string full = "Quillmoor needs a terminal of at least " + need + " " + now + " Alt+X, Esc or q leaves.";
+        const std::string short_form = "Needs " + need + " " + now + " q leaves.";
+        EXPECT_TRUE(all == full || all == short_form) << all;
+        if (rows >= 4 && cols >= 40) {
+          EXPECT_EQ(all, full);
+        }
       }
     }
 }

@@ -42,6 +42,7 @@ std::string Describe(const InputEvent& e) {
     case InputEvent::Type::Paste: return "paste " + e.text;
     case InputEvent::Type::Refused: return "refused";
     case InputEvent::Type::Interrupt: return "interrupt";
+    case InputEvent::Type::Leave: return "leave";
     case InputEvent::Type::Resize: return "resize";
     case InputEvent::Type::Timeout: return "timeout";
   }

@@ -41,9 +41,10 @@ void ComboBox::choose(int16_t index) {
 }
 
 int ComboBox::drop_down_rows() const {
-  // Below the field, as far as the screen goes.
+  // Below the field, within the rows every terminal shows; a longer list
+  // scrolls.
   const int field_row = form().client_row() + bounds().top;
-  const int room = Screen::kRows - (field_row + 1) - 2;
+  const int room = Screen::kMinRows - (field_row + 1) - 2;
   return std::max(1, std::min({static_cast<int>(list_.count()), kMaxDropDownRows, room}));
 }
 

@@ -11,11 +11,11 @@ void CommandButton::paint(Screen& screen, int col, int row, bool focused) const 
   screen.fill(area, ' ', fore, BackColor());
   if (b.height >= 3) {
     screen.frame(area, focused ? FrameStyle::Double : FrameStyle::Single, fore, BackColor());
-    paint_caption(screen, col + 1, row + b.height / 2, b.width - 2, fore, BackColor(), kAccessKeyFore, true);
+    paint_caption(screen, col + 1, row + b.height / 2, b.width - 2, fore, BackColor(), AccessKeyFore(*this, fore), true);
   } else {
     screen.put(col, row, focused ? 0x10 : '<', fore, BackColor());
     screen.put(col + b.width - 1, row, focused ? 0x11 : '>', fore, BackColor());
-    paint_caption(screen, col + 1, row, b.width - 2, fore, BackColor(), kAccessKeyFore, true);
+    paint_caption(screen, col + 1, row, b.width - 2, fore, BackColor(), AccessKeyFore(*this, fore), true);
   }
   if (focused) screen.add_attr(area, kAttrFocus);
   if (pressed()) screen.add_attr(area, kAttrPressed);

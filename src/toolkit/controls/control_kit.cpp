@@ -38,7 +38,7 @@ void MhCommand::paint(Screen& screen, int col, int row, bool focused) const {
     screen.put(col + b.width - 1, row, kShadowRight, 0, side.back);
   }
   screen.fill(Rect{face_col, face_row, face_width, 1}, ' ', fore, BackColor());
-  paint_caption(screen, face_col + 1, face_row, face_width - 2, fore, BackColor(), 14, true);
+  paint_caption(screen, face_col + 1, face_row, face_width - 2, fore, BackColor(), AccessKeyFore(*this, fore), true);
   if (focused) {
     screen.put(face_col, face_row, kFocusLeft, fore, BackColor());
     screen.put(face_col + face_width - 1, face_row, kFocusRight, fore, BackColor());

@@ -69,15 +69,30 @@ std::optional<int16_t> ItemList::index_for_key(Key key, int rows) const {
   return static_cast<int16_t>(std::clamp(target, 0, last));
 }
 
-int16_t ItemList::index_for_letter(uint8_t letter) const {
+namespace {
+
+bool StartsWithAnyCase(std::string_view field, std::string_view text) {
+  if (text.empty() || field.size() < text.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(field[i])) != std::tolower(static_cast<unsigned char>(text[i])))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<int16_t> ItemList::find(std::string_view text, int from, const FieldsOf& fields) const {
   const int n = count();
-  const auto wanted = std::toupper(letter);
-  for (int step = 1; step <= n; ++step) {
-    const int i = ((index_ < 0 ? -1 : index_) + step) % n;
-    const std::string_view item = at(static_cast<int16_t>(i));
-    if (!item.empty() && std::toupper(static_cast<unsigned char>(item[0])) == wanted) return static_cast<int16_t>(i);
-  }
-  return index_;
+  if (n == 0) return std::nullopt;
+  const int start = ((from % n) + n) % n;
+  for (size_t part = 0; part < SearchFields{}.size(); ++part)
+    for (int step = 0; step < n; ++step) {
+      const auto i = static_cast<int16_t>((start + step) % n);
+      const std::string_view line = at(i);
+      const std::string_view field = fields ? fields(line)[part] : (part == 0 ? line : std::string_view());
+      if (StartsWithAnyCase(field, text)) return i;
+    }
+  return std::nullopt;
 }
 
 }  // namespace tk

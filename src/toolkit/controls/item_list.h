@@ -1,6 +1,8 @@
 #pragma once
 // The lines and selection shared by the list box and the combo box drop-down.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +49,14 @@ class ItemList {
   void scroll(int delta, int rows);
   // The selection a navigation key asks for, or nothing for other keys.
   std::optional<int16_t> index_for_key(Key key, int rows) const;
-  // The next line after the selection that starts with letter (any case).
-  int16_t index_for_letter(uint8_t letter) const;
+  // The parts of a line a search looks at, in order of preference; an
+  // empty part is not looked at.
+  using SearchFields = std::array<std::string_view, 2>;
+  using FieldsOf = std::function<SearchFields(std::string_view line)>;
+  // The first line from position from on, wrapping at the end, whose first
+  // part starts with text (any case); failing that, the first whose second
+  // part does. Nothing when no line matches.
+  std::optional<int16_t> find(std::string_view text, int from, const FieldsOf& fields) const;
 
  private:
   size_t start_of(size_t position) const { return position == 0 ? 0 : ends_[position - 1]; }

@@ -1,5 +1,8 @@
 #include "toolkit/controls/list_box.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "toolkit/controls/control_style.h"
 #include "toolkit/session.h"
 
@@ -62,14 +65,44 @@ void ListBox::paint(Screen& screen, int col, int row, bool focused) const {
 
 bool ListBox::key(const InputEvent& event) {
   if (!IsMoveKey(event)) return false;
-  if (event.key == Key::Char) {
-    SetListIndex(list_.index_for_letter(event.ch));
+  // Characters typed at a person's typing pace extend the search text, and
+  // the line found so far is tried first; after a pause a new search starts
+  // after the selection. Backspace takes back the last character.
+  const bool typing_on = !search_text_.empty() && event.time_ms - last_typed_ms_ < kSearchMs;
+  if (event.key == Key::Char && !event.ctrl) {
+    if (!typing_on) search_text_.clear();
+    last_typed_ms_ = event.time_ms;
+    search_text_.push_back(static_cast<char>(event.ch));
+    if (search(typing_on ? list_.index() : list_.index() + 1)) return true;
+    // The same letter again, where no line goes on with it, moves on to the
+    // next line that starts with the letter.
+    search_text_.pop_back();
+    const bool repeated = search_text_.find_first_not_of(static_cast<char>(event.ch)) == std::string::npos;
+    if (repeated) {
+      const std::string before = std::exchange(search_text_, std::string(1, static_cast<char>(event.ch)));
+      if (search(list_.index() + 1)) return true;
+      search_text_ = before;
+    }
+    Session::Current().Beep();
     return true;
   }
+  if (event.key == Key::Backspace && typing_on) {
+    last_typed_ms_ = event.time_ms;
+    search_text_.pop_back();
+    if (!search_text_.empty()) search(list_.index());
+    return true;
+  }
+  search_text_.clear();
   const auto target = list_.index_for_key(event.key, rows());
   if (!target) return false;
   SetListIndex(*target);
   return true;
+}
+
+bool ListBox::search(int from) {
+  const auto found = list_.find(search_text_, std::max(from, 0), search_fields);
+  if (found) SetListIndex(*found);
+  return found.has_value();
 }
 
 void ListBox::mouse(const MouseAt& at) {

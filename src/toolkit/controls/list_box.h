@@ -33,8 +33,19 @@ class ListBox final : public Control {
   void mouse(const MouseAt& at) override;
   int rows() const { return bounds().height - 2; }
 
+  // Typed characters find a line: those typed within this time of each
+  // other make one search text.
+  static constexpr int64_t kSearchMs = 1000;
+  // The parts of a line that typing searches, in order of preference; unset,
+  // the whole line.
+  ItemList::FieldsOf search_fields;
+
  private:
   ItemList list_;
+  // Finds the search text from line from on; true when a line was found.
+  bool search(int from);
+  std::string search_text_;
+  int64_t last_typed_ms_ = 0;
   int16_t last_click_line_ = -1;
   int64_t last_click_ms_ = 0;
 };

@@ -28,7 +28,7 @@ void OptionButton::paint(Screen& screen, int col, int row, bool focused) const {
   screen.put(col + 1, row, value_ ? kBullet : ' ', fore, BackColor());
   screen.put(col + 2, row, ')', fore, BackColor());
   const uint8_t caption_fore = focused ? uint8_t{15} : fore;
-  paint_caption(screen, col + 4, row, b.width - 4, caption_fore, BackColor(), kAccessKeyFore, false);
+  paint_caption(screen, col + 4, row, b.width - 4, caption_fore, BackColor(), AccessKeyFore(*this, caption_fore), false);
   if (focused) screen.add_attr(Rect{col + 4, row, b.width - 4, 1}, kAttrFocus);
   FlagIfDisabled(screen, *this, Rect{col, row, b.width, b.height});
 }

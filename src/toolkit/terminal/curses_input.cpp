@@ -22,6 +22,14 @@ namespace {
 
 constexpr size_t kReadSize = 4096;
 
+// The keys the too-small notice names: Alt+X, Esc and q, in either case.
+bool LeavesTheNotice(const InputEvent& e) {
+  if (e.type != InputEvent::Type::Key || e.ctrl) return false;
+  if (e.key == Key::Escape) return !e.alt;
+  if (e.key != Key::Char) return false;
+  return e.alt ? (e.ch == 'x' || e.ch == 'X') : (e.ch == 'q' || e.ch == 'Q');
+}
+
 }  // namespace
 
 InputEvent EventOfType(InputEvent::Type type) {
@@ -80,9 +88,11 @@ void CursesTerminal::State::apply_resize() {
 
 std::optional<InputEvent> CursesTerminal::State::deliver(InputEvent event) const {
   // While the terminal is too small the user cannot see the windows, so
-  // only a resize or an interrupt gets through.
-  if (too_small() && event.type != InputEvent::Type::Resize && event.type != InputEvent::Type::Interrupt)
-    return std::nullopt;
+  // only a resize, an interrupt and the keys the notice names get through.
+  if (too_small() && event.type != InputEvent::Type::Resize && event.type != InputEvent::Type::Interrupt) {
+    if (!LeavesTheNotice(event)) return std::nullopt;
+    event.type = InputEvent::Type::Leave;
+  }
   if (event.type == InputEvent::Type::Mouse) {
     event.col -= origin_col;
     event.row -= origin_row;

@@ -12,26 +12,11 @@
 
 #include "toolkit/codepage437.h"
 #include "toolkit/terminal/curses_state.h"
+#include "toolkit/terminal/palette.h"
 
 namespace tk {
 
 namespace {
-
-// DOS palette order (black blue green cyan red magenta brown grey) to the
-// curses order (black red green yellow blue magenta cyan white).
-constexpr std::array<int, 8> kCursesColour{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                           COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// With 8 colours a bright background falls back to its dark partner, but
-// for light blue and light red, which the layouts put next to blue and red:
-// they become cyan and magenta, so the two stay apart.
-int EightColourBackground(int back) {
-  switch (back) {
-    case 9: return COLOR_CYAN;
-    case 12: return COLOR_MAGENTA;
-    default: return kCursesColour[static_cast<size_t>(back & 7)];
-  }
-}
 
 // Without colours the states that colours show become attributes.
 attr_t MonochromeAttributes(uint8_t flags) {
@@ -72,14 +57,13 @@ struct CursesTerminal::State::Output final : FrameOutput {
     int pair = 0;
     switch (state.colours) {
       case ColourMode::Monochrome: attrs = MonochromeAttributes(cell.attr); break;
-      case ColourMode::Eight:
-        if (cell.fore & 8) attrs |= A_BOLD;
-        pair = state.pair_for(kCursesColour[cell.fore & 7], EightColourBackground(cell.back));
+      case ColourMode::Eight: {
+        const EightColourFore fore = EightColourForeground(cell.fore);
+        if (fore.bold) attrs |= A_BOLD;
+        pair = state.pair_for(fore.colour, EightColourBackground(cell.back));
         break;
-      case ColourMode::Sixteen:
-        pair = state.pair_for(kCursesColour[cell.fore & 7] + (cell.fore & 8),
-                              kCursesColour[cell.back & 7] + (cell.back & 8));
-        break;
+      }
+      case ColourMode::Sixteen: pair = state.pair_for(SixteenColour(cell.fore), SixteenColour(cell.back)); break;
     }
     cchar_t out;
     setcchar(&out, text.data(), attrs, 0, &pair);

@@ -36,21 +36,33 @@ std::vector<std::string> Wrap(const std::vector<std::string>& words, int width) 
 
 }  // namespace
 
-int RowsNeeded(const Screen& frame) {
-  constexpr int last = Screen::kRows - 1;
-  if (frame.cursor_visible() && frame.cursor_row() == last) return Screen::kRows;
-  for (int col = 0; col < Screen::kCols; ++col) {
-    const Cell& cell = frame.at(col, last);
-    if (cell.attr != 0 || !IsFrameOrBlank(cell.ch)) return Screen::kRows;
+// A row that holds only frame lines and background: no text, no caret and
+// no flagged blank (a flag on a frame line, a focused button's bottom edge,
+// shows in the rest of its control).
+bool FrameOnlyRow(const Screen& frame, int row) {
+  if (frame.cursor_visible() && frame.cursor_row() == row) return false;
+  for (const Cell& cell : frame.row(row)) {
+    const bool blank = cell.ch == 0x00 || cell.ch == ' ' || cell.ch == 0xFF;
+    if (!IsFrameOrBlank(cell.ch) || (blank && cell.attr != 0)) return false;
   }
-  return Screen::kRows - 1;
+  return true;
+}
+
+int RowsNeeded(const Screen& frame) {
+  int rows = Screen::kRows;
+  while (rows > Screen::kMinRows && FrameOnlyRow(frame, rows - 1)) --rows;
+  return rows;
 }
 
 std::vector<std::string> TooSmallNotice(TerminalSize now, int rows_needed) {
-  return Wrap({"Quillmoor", "needs", "a", "terminal", "of", "at", "least",
-               std::to_string(Screen::kCols) + " x " + std::to_string(rows_needed),
-               "(now " + std::to_string(now.cols) + " x " + std::to_string(now.rows) + ")"},
-              now.cols);
+  const std::string need = std::to_string(Screen::kCols) + " x " + std::to_string(rows_needed);
+  const std::string size_now = "(now " + std::to_string(now.cols) + " x " + std::to_string(now.rows) + ").";
+  std::vector<std::string> lines = Wrap({"Quillmoor", "needs", "a", "terminal", "of", "at", "least", need, size_now,
+                                         "Alt+X,", "Esc", "or", "q", "leaves."},
+                                        now.cols);
+  // A terminal too small for that gets the short form, which fits 20 x 3.
+  if (static_cast<int>(lines.size()) > now.rows) lines = Wrap({"Needs", need, size_now, "q leaves."}, now.cols);
+  return lines;
 }
 
 void FramePresenter::present(const Screen& frame, FrameOutput& out) {

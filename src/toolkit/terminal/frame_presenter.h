@@ -38,13 +38,14 @@ class FrameOutput {
   virtual void update() = 0;
 };
 
-// The desktop rows a terminal needs to show a frame: 24 when the last row
-// holds nothing but frame lines and blank background, else all 25.
+// The desktop rows a terminal needs to show a frame: all 25 but the bottom
+// rows that hold only frame lines and background, down to 23.
 int RowsNeeded(const Screen& frame);
 
 // The notice shown while the terminal is too small for the frame: the size
-// needed and the size it has, wrapped at blanks to the terminal's width
-// without splitting either size. It fits any terminal of 20 x 3 or more.
+// needed, the size it has and the keys that leave, wrapped at blanks to the
+// terminal's width without splitting either size. A terminal too small for
+// all of it gets a short form; it fits any terminal of 20 x 3 or more.
 std::vector<std::string> TooSmallNotice(TerminalSize now, int rows_needed);
 
 inline int64_t SteadyClockMs() {

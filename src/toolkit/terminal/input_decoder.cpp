@@ -204,6 +204,7 @@ size_t InputDecoder::push_alt(char c) {
   e.key = Key::Char;
   e.ch = static_cast<uint8_t>(c);
   e.alt = true;
+  e.from_escape = true;
   push(std::move(e));
   return 2;
 }
@@ -384,6 +385,7 @@ size_t InputDecoder::decode_character(std::string_view rest, bool final, bool al
   e.key = Key::Char;
   e.ch = *character.byte;
   e.alt = alt;
+  e.from_escape = alt;
   push(std::move(e));
   return character.used;
 }

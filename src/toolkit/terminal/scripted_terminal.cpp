@@ -45,6 +45,16 @@ ScriptedTerminal& ScriptedTerminal::ctrl(char letter) {
   return push(e);
 }
 
+ScriptedTerminal& ScriptedTerminal::escape_with(char letter) {
+  InputEvent e;
+  e.type = InputEvent::Type::Key;
+  e.key = Key::Char;
+  e.ch = static_cast<uint8_t>(letter);
+  e.alt = true;
+  e.from_escape = true;
+  return push(std::move(e));
+}
+
 ScriptedTerminal& ScriptedTerminal::type(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
     const char32_t c = NextUtf8(utf8, i);

@@ -23,6 +23,8 @@ class ScriptedTerminal final : public Terminal {
   // so clicks never pair up into double clicks unless asked for.
   ScriptedTerminal& key(Key key, bool alt = false);
   ScriptedTerminal& alt(char letter);
+  // Esc and a character in one go, as a terminal sends Alt+character.
+  ScriptedTerminal& escape_with(char letter);
   // UTF-8 text, one Char event per character; a character without a CP437
   // byte becomes a refused key.
   ScriptedTerminal& type(std::string_view utf8);

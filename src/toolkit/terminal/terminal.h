@@ -43,12 +43,14 @@ struct InputEvent {
     Timeout,    // nothing arrived within the time asked for
     Refused,    // a typed character without a CP437 byte: answered with a beep
     Interrupt,  // Ctrl+C, or the end of input: the program ends as after SIGINT
+    Leave,      // a key that leaves, pressed while the terminal is too small: a normal end
     Paste,      // pasted text, as one batch: InputEvent::text holds its CP437 bytes
   };
   Type type = Type::Timeout;
   Key key = Key::None;
   uint8_t ch = 0;       // Key::Char: the CP437 byte
   bool alt = false;     // Alt held (or Esc pressed just before)
+  bool from_escape = false;  // alt: it came as an Esc before the key
   bool ctrl = false;
   MouseAction action = MouseAction::Press;
   int col = 0;          // mouse: desktop cell, 0-based, may lie outside 0..79 / 0..24

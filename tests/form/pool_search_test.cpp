@@ -1,0 +1,107 @@
+// Typing in the pool list finds a player by name: letters typed within a
+// second of each other make one search text, matched against the last name
+// and then the first name, in any case, from the line after the selection
+// and round from the top; Backspace takes a letter back; no match beeps and
+// leaves the selection.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/players.h"
+#include "players_fixture.h"
+#include "support/program_script.h"
+#include "support/scripted_run.h"
+
+namespace {
+
+using namespace players_test;
+using testing_support::Bounded;
+using testing_support::OpenLeague;
+using testing_support::PlayerFields;
+using testing_support::RunProgramScripted;
+using testing_support::ScopedCurrentDir;
+using tk::Key;
+
+PlayerFields Rookie(const std::string& first, const std::string& last) {
+  PlayerFields p;
+  p.years = 0;
+  p.first = first;
+  p.last = last;
+  p.position = 0x0A0A;
+  return p;
+}
+
+struct SearchCase {
+  int start;           // the line clicked first
+  std::string typed;   // letters 200 ms apart; '.' a pause of 1.5 s, '<' Backspace
+  int16_t selected;
+  int beeps;
+};
+
+TEST(PoolSearch, TypedLettersFindLastNamesThenFirstNames) {
+  // The list in record order: 0 Al Smith, 1 Sam Jones, 2 Bo Smythe,
+  // 3 Cy Sanders, 4 Stu Brown.
+  const std::vector<PlayerFields> players{Rookie("Al", "Smith"), Rookie("Sam", "Jones"), Rookie("Bo", "Smythe"),
+                                          Rookie("Cy", "Sanders"), Rookie("Stu", "Brown")};
+  const std::vector<SearchCase> cases{
+      {0, "s", 2, 0},        // the next last name with S after the selection
+      {0, "s.s", 3, 0},      // after a pause, a new search from the line after
+      {0, "s.s.s", 0, 0},    // and round from the top
+      {0, "s.a", 0, 0},      // after a pause "a" is a search of its own: Al, not Sanders
+      {0, "sa", 3, 0},       // "sa" goes on from Smythe to Sanders
+      {0, "smy", 2, 0},      //
+      {0, "j", 1, 0},        // Jones
+      {0, "b", 4, 0},        // the last name Brown before the first name Bo
+      {0, "st", 4, 0},       // no last name goes on with "st": the first name Stu
+      {0, "S", 2, 0},        // capitals alike
+      {0, "SMI", 0, 0},      // Smith itself, found round from the top
+      {0, "sm<a", 3, 0},     // Backspace back to "s", then "sa"
+      {4, "s", 0, 0},        // from the last line round to the first
+      {0, "x", 0, 1},        // no match: a beep, the selection stays
+      {0, "sax", 3, 1},      // "sax" matches nothing: Sanders stays
+      {0, "ss", 3, 0},       // the same letter again moves on to the next S
+  };
+  for (const SearchCase& c : cases) {
+    LeagueOnDisk league(players);
+    ScopedCurrentDir here(league.dir.path());
+    tk::ScriptedTerminal term;
+    OpenLeague(term, "LEAGUE.LGE");
+    int16_t selected = -2;
+    std::string loaded;
+    int beeps_before = 0;
+    int beeps = -1;
+    int step = 0;
+    term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
+      switch (step++) {
+        case 0: t.click(kListTextCol, kFirstListRow + c.start); break;
+        case 1:
+          beeps_before = t.beeps();
+          for (int64_t gap = 200; const char ch : c.typed) {
+            if (ch == '.') {
+              gap = 1500;
+              continue;
+            }
+            t.after(gap);
+            gap = 200;
+            if (ch == '<') t.key(Key::Backspace);
+            else t.type(std::string(1, ch));
+          }
+          break;
+        case 2:
+          beeps = t.beeps() - beeps_before;
+          selected = Players().get<tk::ListBox>("List1").ListIndex();
+          loaded = Players().control("Text1", 0).Text();
+          [[fallthrough]];
+        default: t.alt('x');
+      }
+    }));
+    EXPECT_EQ(RunProgramScripted(term).status, 0);
+    const std::string what = "from line " + std::to_string(c.start) + " typed '" + c.typed + "'";
+    EXPECT_EQ(selected, c.selected) << what;
+    EXPECT_EQ(beeps, c.beeps) << what;
+    EXPECT_EQ(loaded, players[static_cast<size_t>(c.selected)].last) << what << ": the found player is loaded";
+  }
+}
+
+}  // namespace
