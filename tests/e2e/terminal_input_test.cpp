@@ -7,7 +7,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,6 +184,21 @@ int StartAsJob(const TmuxSession& tmux, const std::filesystem::path& folder, con
   return std::stoi(FirstLine(folder / "pid"));
 }
 
+// Whether the process runs (is not stopped) as the foreground job of its
+// terminal: the shell has given it the terminal and continued it, so a key
+// sent now reaches it and not the shell.
+bool RunsInForeground(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return false;
+  std::istringstream fields(stat.substr(name_end + 1));
+  char state = 0;
+  long parent = 0, group = 0, session = 0, tty = 0, foreground = 0;
+  if (!(fields >> state >> parent >> group >> session >> tty >> foreground)) return false;
+  return state != 'T' && group == foreground;
+}
+
 // Stopped at the prompt (SIGTSTP), the shell gets the terminal with its
 // modes as they were; continued, the prompt still takes its key. A stop
 // needs a shell with job control, so the program runs from an interactive
@@ -200,7 +217,7 @@ TEST_F(ErrorReportPrompt, StopAndContinueThere) {
   tmux.send_bytes("fg");
   tmux.send_keys({"Enter"});
   // bash gives the terminal back to the program and continues it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return RunsInForeground(program); })) << "fg did not continue it";
   tmux.send_keys({"q"});
   ASSERT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the prompt did not take its key";
   tmux.send_bytes("stty -g > after");
@@ -245,9 +262,13 @@ TEST(StopTest, BracketedPasteIsOffWhileStoppedAndOnAgainAfterwards) {
 
   kill(program, SIGTSTP);
   ASSERT_TRUE(tmux.wait_for_text("Stopped"));
-  tmux.send_bytes("cat > pasted");
+  // cat reads the paste in the shell's line mode once it runs in the
+  // foreground; before that, readline's modes would take Ctrl+D as a byte.
+  tmux.send_bytes("sh -c 'echo $$ > cat-pid; exec cat' > pasted");
   tmux.send_keys({"Enter"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(Written(dir / "cat-pid"));
+  const int cat = std::stoi(FirstLine(dir / "cat-pid"));
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return RunsInForeground(cat); }));
   tmux.paste("x");
   tmux.send_keys({"C-d", "C-d"});
   ASSERT_TRUE(Written(dir / "pasted"));
