@@ -204,6 +204,20 @@ class XtermTest : public ::testing::Test {
     }, 10s);
   }
 
+  // Runs the shell script in a new xterm and waits for its window to be
+  // mapped, then for the focus on it, then for the program (whose process id
+  // the script writes to pid_file) to be ready for keys.
+  void StartXterm(const std::string& script, const std::filesystem::path& pid_file, std::string& window) {
+    xterm_pid_ = Spawn({*xterm_, "-name", "quillmoor-e2e", "-geometry", "80x25", "-e", "/bin/sh", "-c", script},
+                       {"DISPLAY=" + display_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    ASSERT_GT(xterm_pid_, 0);
+    window = Xdotool({"search", "--sync", "--onlyvisible", "--classname", "quillmoor-e2e"});
+    ASSERT_FALSE(window.empty()) << "the xterm window did not appear";
+    window = window.substr(0, window.find('\n'));
+    ASSERT_TRUE(Focus(window)) << "the xterm window did not get the focus";
+    ASSERT_TRUE(WaitForRawMode(pid_file)) << "the program did not start in the xterm";
+  }
+
   // Waits until the player file differs from the given bytes.
   bool WaitForChange(const std::vector<uint8_t>& from) const {
     return TmuxSession::wait_until([&] { return ReadFileBytes(dir / "DEMO.PYR") != from; }, 10s);
@@ -238,16 +252,8 @@ TEST_F(XtermTest, AltSavesAClickSwitchesThePoolAndAltXLeaves) {
   // The program runs in a shell of its own that records its process id.
   const std::string script = "cd '" + dir.path().string() + "' && /bin/sh -c 'echo $$ > pid; exec \"$0\"' '" QUILLMOOR_BINARY
                              "'; echo $? > '" + status_file.string() + "'";
-  xterm_pid_ = Spawn({*xterm_, "-name", "quillmoor-e2e", "-geometry", "80x25", "-e", "/bin/sh", "-c", script},
-                     {"DISPLAY=" + display_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
-  ASSERT_GT(xterm_pid_, 0);
-  // The window once it is mapped, then the focus on it, then the program
-  // ready for keys.
-  std::string window = Xdotool({"search", "--sync", "--onlyvisible", "--classname", "quillmoor-e2e"});
-  ASSERT_FALSE(window.empty()) << "the xterm window did not appear";
-  window = window.substr(0, window.find('\n'));
-  ASSERT_TRUE(Focus(window)) << "the xterm window did not get the focus";
-  ASSERT_TRUE(WaitForRawMode(pid_file)) << "the program did not start in the xterm";
+  std::string window;
+  ASSERT_NO_FATAL_FAILURE(StartXterm(script, pid_file, window));
 
   // The opening window, then the league typed into the file dialog.
   Keys({"Return"});
@@ -301,14 +307,8 @@ TEST_F(XtermTest, MetaSendsEscapeIsPutBackAsItWas) {
                                "' && /bin/sh -c 'echo $$ > " + pid + "; exec \"$0\"' '" QUILLMOOR_BINARY
                                "'; stty -icanon -echo min 0 time 50; printf '\\033[?1036$p';"
                                " dd bs=1 count=11 2>/dev/null > '" + reply.string() + "'";
-    xterm_pid_ = Spawn({*xterm_, "-name", "quillmoor-e2e", "-geometry", "80x25", "-e", "/bin/sh", "-c", script},
-                       {"DISPLAY=" + display_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
-    ASSERT_GT(xterm_pid_, 0);
-    std::string window = Xdotool({"search", "--sync", "--onlyvisible", "--classname", "quillmoor-e2e"});
-    ASSERT_FALSE(window.empty()) << "the xterm window did not appear";
-    window = window.substr(0, window.find('\n'));
-    ASSERT_TRUE(Focus(window)) << "the xterm window did not get the focus";
-    ASSERT_TRUE(WaitForRawMode(dir / pid)) << "the program did not start in the xterm";
+    std::string window;
+    ASSERT_NO_FATAL_FAILURE(StartXterm(script, dir / pid, window));
     Keys({"ctrl+c"});
     ASSERT_TRUE(TmuxSession::wait_until(
         [&] {
