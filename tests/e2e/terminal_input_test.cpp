@@ -199,21 +199,29 @@ bool RunsInForeground(int pid) {
   return state != 'T' && group == foreground;
 }
 
+// Runs the program as a job of the pane's shell (which first writes its
+// terminal's modes to "before"), lets it end at the error report's prompt
+// and stops it there; the shell then writes the modes it has to "stopped".
+// The program's process id, or 0 when a step did not happen.
+int StopAtThePrompt(const TmuxSession& tmux, const std::filesystem::path& folder) {
+  const int program = StartAsJob(tmux, folder, "stty -g > before");
+  if (program <= 0 || !testing_support::OpenLeagueByName(tmux, "bad.lge") ||
+      !tmux.wait_for_text("Press any key to return to system"))
+    return 0;
+  kill(program, SIGTSTP);
+  tmux.send_bytes("stty -g > stopped");
+  tmux.send_keys({"Enter"});
+  return Written(folder / "stopped") ? program : 0;
+}
+
 // Stopped at the prompt (SIGTSTP), the shell gets the terminal with its
 // modes as they were; continued, the prompt still takes its key. A stop
 // needs a shell with job control, so the program runs from an interactive
 // bash in the pane, and each step leaves a file behind to wait for.
 TEST_F(ErrorReportPrompt, StopAndContinueThere) {
   TmuxSession tmux(e2e::ShellIn(dir.path()));
-  const int program = StartAsJob(tmux, dir.path(), "stty -g > before");
+  const int program = StopAtThePrompt(tmux, dir.path());
   ASSERT_GT(program, 0);
-  ASSERT_TRUE(testing_support::OpenLeagueByName(tmux, "bad.lge"));
-  ASSERT_TRUE(tmux.wait_for_text("Press any key to return to system"));
-
-  kill(program, SIGTSTP);
-  tmux.send_bytes("stty -g > stopped");
-  tmux.send_keys({"Enter"});
-  ASSERT_TRUE(Written(dir / "stopped"));
   tmux.send_bytes("fg");
   tmux.send_keys({"Enter"});
   // bash gives the terminal back to the program and continues it.
@@ -235,15 +243,8 @@ TEST_F(ErrorReportPrompt, StopUnderAShellThatLeavesTheModesAlone) {
   testing_support::TmuxSession::Program shell = e2e::ShellIn(dir.path());
   shell.command = {"/bin/dash", "-i"};
   TmuxSession tmux(shell);
-  const int program = StartAsJob(tmux, dir.path(), "stty -g > before");
+  const int program = StopAtThePrompt(tmux, dir.path());
   ASSERT_GT(program, 0);
-  ASSERT_TRUE(testing_support::OpenLeagueByName(tmux, "bad.lge"));
-  ASSERT_TRUE(tmux.wait_for_text("Press any key to return to system"));
-
-  kill(program, SIGTSTP);
-  tmux.send_bytes("stty -g > stopped");
-  tmux.send_keys({"Enter"});
-  ASSERT_TRUE(Written(dir / "stopped"));
   EXPECT_EQ(FirstLine(dir / "stopped"), FirstLine(dir / "before")) << "stopped in the prompt's modes";
   kill(program, SIGKILL);
 }
