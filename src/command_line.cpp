@@ -161,7 +161,7 @@ Keys in the editor:
 Exit status:
   0    normal end; --check: the league loads in the editor
   1    --check, --list: the league would be refused or end in the error report;
-       or the output could not be written
+       or the output could not be written (a full disk, a closed pipe)
        --import: refused, nothing was written
   2    wrong arguments
   130  interrupted by Ctrl+C; 128 + N after signal N: 129 the terminal gone

@@ -1,5 +1,6 @@
 // The entry: reads the arguments, then runs the editor on the real terminal
 // or one of the forms that need no terminal.
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 
@@ -13,8 +14,11 @@
 namespace {
 
 // The forms that need no terminal. Output that could not be written whole
-// (a full disk) is a failure, not a success.
+// (a full disk, a closed pipe) is a failure, not a success.
 int RunWithoutTerminal(const CommandLine& line) {
+  // A closed pipe is output that cannot be written: the write fails and the
+  // run says so with status 1, rather than ending silently by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   StdioStream out(stdout);
   StdioStream err(stderr);
   int status = 0;

@@ -11,29 +11,6 @@ namespace {
 
 constexpr uint8_t kMaxBoxValue = 100;
 
-// The character at i, moving i past it; nothing where the text is not valid
-// UTF-8: a stray or missing continuation byte, an overlong form, a
-// surrogate, or a code beyond U+10FFFF.
-std::optional<char32_t> NextStrictUtf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t ch = 0, least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) extra = 1, ch = lead & 0x1FU, least = 0x80;
-  else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, ch = lead & 0x0FU, least = 0x800;
-  else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, ch = lead & 0x07U, least = 0x10000;
-  else return std::nullopt;
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size()) return std::nullopt;
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0U) != 0x80U) return std::nullopt;
-    ch = (ch << 6) | (next & 0x3FU);
-    ++i;
-  }
-  if (ch < least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
-  return ch;
-}
-
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -51,9 +28,10 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
 std::string ToCp437(std::string_view text, std::string& bytes) {
   bytes.clear();
   for (std::size_t i = 0; i < text.size();) {
-    const std::optional<char32_t> next = NextStrictUtf8(text, i);
-    if (!next) return "is not valid UTF-8";
-    const char32_t ch = *next;
+    const tk::Utf8Character next = tk::ReadUtf8(text.substr(i));
+    if (next.kind != tk::Utf8Character::Kind::Valid) return "is not valid UTF-8";
+    const char32_t ch = next.ch;
+    i += next.length;
     const std::optional<uint8_t> byte = tk::UnicodeToCp437(ch);
     if (!byte) {
       std::string shown;

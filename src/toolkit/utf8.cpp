@@ -1,5 +1,7 @@
 #include "toolkit/utf8.h"
 
+#include <cstdint>
+
 namespace tk {
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -20,17 +22,47 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-char32_t NextUtf8(std::string_view s, size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i++]);
-  if (b < 0x80) return b;
-  const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t c = b & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size()) return 0xFFFD;
-    c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+Utf8Character ReadUtf8(std::string_view text) {
+  using Kind = Utf8Character::Kind;
+  const auto first = static_cast<uint8_t>(text.front());
+  if (first < 0x80) return {Kind::Valid, first, 1};
+  // The length a first byte announces, and the range its second byte must
+  // fall in: narrower than 80-BF where the shortest form, the surrogates
+  // or the U+10FFFF limit demand it (the table of well-formed sequences).
+  size_t length = 0;
+  uint8_t low = 0x80;
+  uint8_t high = 0xBF;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    if (first == 0xE0) low = 0xA0;
+    if (first == 0xED) high = 0x9F;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    if (first == 0xF0) low = 0x90;
+    if (first == 0xF4) high = 0x8F;
+  } else {
+    return {};
   }
-  return c;
+  char32_t ch = first & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if (k >= text.size()) return {Kind::CutOff, 0, text.size()};
+    const auto b = static_cast<uint8_t>(text[k]);
+    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return {};
+    ch = (ch << 6) | (b & 0x3F);
+  }
+  return {Kind::Valid, ch, length};
+}
+
+char32_t NextUtf8(std::string_view text, size_t& i) {
+  const Utf8Character c = ReadUtf8(text.substr(i));
+  if (c.kind != Utf8Character::Kind::Valid) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += c.length;
+  return c.ch;
 }
 
 }  // namespace tk

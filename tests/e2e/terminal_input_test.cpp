@@ -7,7 +7,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,25 +184,48 @@ int StartAsJob(const TmuxSession& tmux, const std::filesystem::path& folder, con
   return std::stoi(FirstLine(folder / "pid"));
 }
 
+// Whether the process runs (is not stopped) as the foreground job of its
+// terminal: the shell has given it the terminal and continued it, so a key
+// sent now reaches it and not the shell.
+bool RunsInForeground(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return false;
+  std::istringstream fields(stat.substr(name_end + 1));
+  char state = 0;
+  long parent = 0, group = 0, session = 0, tty = 0, foreground = 0;
+  if (!(fields >> state >> parent >> group >> session >> tty >> foreground)) return false;
+  return state != 'T' && group == foreground;
+}
+
+// Runs the program as a job of the pane's shell (which first writes its
+// terminal's modes to "before"), lets it end at the error report's prompt
+// and stops it there; the shell then writes the modes it has to "stopped".
+// The program's process id, or 0 when a step did not happen.
+int StopAtThePrompt(const TmuxSession& tmux, const std::filesystem::path& folder) {
+  const int program = StartAsJob(tmux, folder, "stty -g > before");
+  if (program <= 0 || !testing_support::OpenLeagueByName(tmux, "bad.lge") ||
+      !tmux.wait_for_text("Press any key to return to system"))
+    return 0;
+  kill(program, SIGTSTP);
+  tmux.send_bytes("stty -g > stopped");
+  tmux.send_keys({"Enter"});
+  return Written(folder / "stopped") ? program : 0;
+}
+
 // Stopped at the prompt (SIGTSTP), the shell gets the terminal with its
 // modes as they were; continued, the prompt still takes its key. A stop
 // needs a shell with job control, so the program runs from an interactive
 // bash in the pane, and each step leaves a file behind to wait for.
 TEST_F(ErrorReportPrompt, StopAndContinueThere) {
   TmuxSession tmux(e2e::ShellIn(dir.path()));
-  const int program = StartAsJob(tmux, dir.path(), "stty -g > before");
+  const int program = StopAtThePrompt(tmux, dir.path());
   ASSERT_GT(program, 0);
-  ASSERT_TRUE(testing_support::OpenLeagueByName(tmux, "bad.lge"));
-  ASSERT_TRUE(tmux.wait_for_text("Press any key to return to system"));
-
-  kill(program, SIGTSTP);
-  tmux.send_bytes("stty -g > stopped");
-  tmux.send_keys({"Enter"});
-  ASSERT_TRUE(Written(dir / "stopped"));
   tmux.send_bytes("fg");
   tmux.send_keys({"Enter"});
   // bash gives the terminal back to the program and continues it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return RunsInForeground(program); })) << "fg did not continue it";
   tmux.send_keys({"q"});
   ASSERT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the prompt did not take its key";
   tmux.send_bytes("stty -g > after");
@@ -209,6 +234,19 @@ TEST_F(ErrorReportPrompt, StopAndContinueThere) {
   const std::string before = FirstLine(dir / "before");
   EXPECT_EQ(FirstLine(dir / "stopped"), before) << "stopped in the prompt's modes";
   EXPECT_EQ(FirstLine(dir / "after"), before);
+}
+
+// dash, unlike bash, does not put the terminal's modes back itself when a
+// job stops: the program must, so that the shell's command line has echo
+// and line editing while the program is stopped at the prompt.
+TEST_F(ErrorReportPrompt, StopUnderAShellThatLeavesTheModesAlone) {
+  testing_support::TmuxSession::Program shell = e2e::ShellIn(dir.path());
+  shell.command = {"/bin/dash", "-i"};
+  TmuxSession tmux(shell);
+  const int program = StopAtThePrompt(tmux, dir.path());
+  ASSERT_GT(program, 0);
+  EXPECT_EQ(FirstLine(dir / "stopped"), FirstLine(dir / "before")) << "stopped in the prompt's modes";
+  kill(program, SIGKILL);
 }
 
 // Stopped while its window is up, the program leaves bracketed paste to the
@@ -225,9 +263,13 @@ TEST(StopTest, BracketedPasteIsOffWhileStoppedAndOnAgainAfterwards) {
 
   kill(program, SIGTSTP);
   ASSERT_TRUE(tmux.wait_for_text("Stopped"));
-  tmux.send_bytes("cat > pasted");
+  // cat reads the paste in the shell's line mode once it runs in the
+  // foreground; before that, readline's modes would take Ctrl+D as a byte.
+  tmux.send_bytes("sh -c 'echo $$ > cat-pid; exec cat' > pasted");
   tmux.send_keys({"Enter"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(Written(dir / "cat-pid"));
+  const int cat = std::stoi(FirstLine(dir / "cat-pid"));
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return RunsInForeground(cat); }));
   tmux.paste("x");
   tmux.send_keys({"C-d", "C-d"});
   ASSERT_TRUE(Written(dir / "pasted"));

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -171,6 +173,51 @@ class XtermTest : public ::testing::Test {
     std::this_thread::sleep_for(400ms);
   }
 
+  // Gives the window the keyboard focus, once it is mapped: setting the
+  // focus on a window not yet viewable fails (BadMatch), so it is tried
+  // again until the display reports the window focused.
+  bool Focus(const std::string& window) const {
+    return TmuxSession::wait_until([&] {
+      Xdotool({"windowfocus", window});
+      const std::string focused = Xdotool({"getwindowfocus"});
+      return focused.substr(0, focused.find('\n')) == window;
+    }, 10s);
+  }
+
+  // Waits until the program whose process id the file holds has put its
+  // terminal in raw mode: from then on no key it is sent is lost to line
+  // editing or to a flush of the terminal's input.
+  bool WaitForRawMode(const std::filesystem::path& pid_file) const {
+    return TmuxSession::wait_until([&] {
+      std::ifstream in(pid_file);
+      int pid = 0;
+      if (!(in >> pid) || pid <= 0) return false;
+      std::error_code error;
+      const auto tty = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/0", error);
+      if (error) return false;
+      const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+      if (fd < 0) return false;
+      termios modes{};
+      const bool raw = tcgetattr(fd, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+      ::close(fd);
+      return raw;
+    }, 10s);
+  }
+
+  // Runs the shell script in a new xterm and waits for its window to be
+  // mapped, then for the focus on it, then for the program (whose process id
+  // the script writes to pid_file) to be ready for keys.
+  void StartXterm(const std::string& script, const std::filesystem::path& pid_file, std::string& window) {
+    xterm_pid_ = Spawn({*xterm_, "-name", "quillmoor-e2e", "-geometry", "80x25", "-e", "/bin/sh", "-c", script},
+                       {"DISPLAY=" + display_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    ASSERT_GT(xterm_pid_, 0);
+    window = Xdotool({"search", "--sync", "--onlyvisible", "--classname", "quillmoor-e2e"});
+    ASSERT_FALSE(window.empty()) << "the xterm window did not appear";
+    window = window.substr(0, window.find('\n'));
+    ASSERT_TRUE(Focus(window)) << "the xterm window did not get the focus";
+    ASSERT_TRUE(WaitForRawMode(pid_file)) << "the program did not start in the xterm";
+  }
+
   // Waits until the player file differs from the given bytes.
   bool WaitForChange(const std::vector<uint8_t>& from) const {
     return TmuxSession::wait_until([&] { return ReadFileBytes(dir / "DEMO.PYR") != from; }, 10s);
@@ -201,16 +248,12 @@ class XtermTest : public ::testing::Test {
 
 TEST_F(XtermTest, AltSavesAClickSwitchesThePoolAndAltXLeaves) {
   const std::filesystem::path status_file = dir / "status";
-  const std::string script = "cd '" + dir.path().string() + "' && '" QUILLMOOR_BINARY "'; echo $? > '" +
-                             status_file.string() + "'";
-  xterm_pid_ = Spawn({*xterm_, "-name", "quillmoor-e2e", "-geometry", "80x25", "-e", "/bin/sh", "-c", script},
-                     {"DISPLAY=" + display_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
-  ASSERT_GT(xterm_pid_, 0);
-  std::string window = Xdotool({"search", "--sync", "--classname", "quillmoor-e2e"});
-  ASSERT_FALSE(window.empty()) << "the xterm window did not appear";
-  window = window.substr(0, window.find('\n'));
-  Xdotool({"windowfocus", "--sync", window});
-  std::this_thread::sleep_for(1500ms);
+  const std::filesystem::path pid_file = dir / "pid";
+  // The program runs in a shell of its own that records its process id.
+  const std::string script = "cd '" + dir.path().string() + "' && /bin/sh -c 'echo $$ > pid; exec \"$0\"' '" QUILLMOOR_BINARY
+                             "'; echo $? > '" + status_file.string() + "'";
+  std::string window;
+  ASSERT_NO_FATAL_FAILURE(StartXterm(script, pid_file, window));
 
   // The opening window, then the league typed into the file dialog.
   Keys({"Return"});
@@ -251,6 +294,35 @@ TEST_F(XtermTest, AltSavesAClickSwitchesThePoolAndAltXLeaves) {
   status >> code;
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), after_second_save);
+}
+
+// xterm's "meta sends escape" mode is put back as the user had it, on as
+// well as off: the shell sets it, the program runs and is left with Ctrl+C,
+// then the shell asks xterm for the mode (DECRQM) and keeps the reply.
+TEST_F(XtermTest, MetaSendsEscapeIsPutBackAsItWas) {
+  for (const char* mode : {"h", "l"}) {
+    const std::string pid = std::string("pid_") + mode;
+    const std::filesystem::path reply = dir / (std::string("reply_") + mode);
+    const std::string script = "cd '" + dir.path().string() + "' && printf '\\033[?1036" + mode +
+                               "' && /bin/sh -c 'echo $$ > " + pid + "; exec \"$0\"' '" QUILLMOOR_BINARY
+                               "'; stty -icanon -echo min 0 time 50; printf '\\033[?1036$p';"
+                               " dd bs=1 count=11 2>/dev/null > '" + reply.string() + "'";
+    std::string window;
+    ASSERT_NO_FATAL_FAILURE(StartXterm(script, dir / pid, window));
+    Keys({"ctrl+c"});
+    ASSERT_TRUE(TmuxSession::wait_until(
+        [&] {
+          std::error_code error;
+          return std::filesystem::file_size(reply, error) == 11;
+        },
+        10s))
+        << "xterm did not report the mode";
+    const auto bytes = ReadFileBytes(reply);
+    const std::string expected = std::string("\033[?1036;") + (mode[0] == 'h' ? "1" : "2") + "$y";
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected) << "mode " << mode;
+    Stop(xterm_pid_);
+    xterm_pid_ = -1;
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 namespace {
 
 using players_test::LeagueOnDisk;
+using players_test::Linebacker;
 using testing_support::FaultyFiles;
 using testing_support::OsCall;
 using testing_support::PlayerFields;
@@ -35,19 +36,9 @@ using tk::Key;
 constexpr size_t kRecordStart = 51;  // the saved player is record 2
 constexpr int kMaxN = 100;           // a loop that gets this far never completes
 
-PlayerFields Fields(const std::string& first, const std::string& last, uint8_t years) {
-  PlayerFields p;
-  p.years = years;
-  p.first = first;
-  p.last = last;
-  p.position = 0x0A0A;
-  p.actual = {45, 50, 55, 60, 65, 70, 75, 80};
-  p.potential = {50, 55, 60, 65, 70, 75, 80, 85};
-  p.misc = {0x11, 0x22, 0x33, 0x44};
-  return p;
-}
 
-const std::vector<PlayerFields> kPlayers{Fields("Vet", "Eran", 4), Fields("Al", "Abel", 0), Fields("Old", "Timer", 9)};
+const std::vector<PlayerFields> kPlayers{Linebacker("Vet", "Eran", 4), Linebacker("Al", "Abel", 0),
+                                         Linebacker("Old", "Timer", 9)};
 
 // One kind of fault, put in at the Nth call counted from the moment it is
 // armed.
@@ -265,7 +256,7 @@ LoadRun RunLoad(const std::function<void(FaultyFiles&)>& arm) {
   std::filesystem::create_directory(root / kHostileFolder);
   const auto folder = root / kHostileFolder;
   testing_support::WriteFileBytes(folder / "LEAGUE.LGE", testing_support::LeagueBytes(700, {{100, testing_support::ConsecutiveRoster(100)}}, 'x'));
-  std::vector<PlayerFields> players(50, Fields("Al", "Abel", 0));
+  std::vector<PlayerFields> players(50, Linebacker("Al", "Abel", 0));
   for (size_t i = 0; i < players.size(); i += 3) players[i].years = 2;
   testing_support::WriteFileBytes(folder / "LEAGUE.PYR", testing_support::PlayerFileBytes(players));
   const auto before = testing_support::SnapshotTree(root.path());

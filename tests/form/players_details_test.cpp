@@ -18,22 +18,13 @@
 namespace {
 
 using players_test::LeagueOnDisk;
+using players_test::Linebacker;
 using players_test::RatingTextCol;
 using players_test::RatingTextRow;
 using testing_support::PlayerFields;
 using testing_support::ScopedCurrentDir;
 using tk::Key;
 
-PlayerFields Rookie(const std::string& first, const std::string& last) {
-  PlayerFields p;
-  p.years = 0;
-  p.first = first;
-  p.last = last;
-  p.position = 0x0A0A;
-  p.actual = {45, 50, 55, 60, 65, 70, 75, 80};      // 500
-  p.potential = {50, 55, 60, 65, 70, 75, 80, 85};   // 540
-  return p;
-}
 
 std::string Box(const char* name, int16_t index) { return Players().control(name, index).Text(); }
 
@@ -55,7 +46,7 @@ int RunEditor(LeagueOnDisk& league, std::vector<std::function<void(tk::ScriptedT
 
 TEST(PlayersDetails, ANameWithBytesBeyondAsciiIsShownWholeAndSavedBackAsItWas) {
   // "Müller" and "José" in CP437: ü is 0x81, é is 0x82; ÿ (0x98) ends a name.
-  LeagueOnDisk league({Rookie("Jos\x82", "M\x81ller\x98x")});
+  LeagueOnDisk league({Linebacker("Jos\x82", "M\x81ller\x98x")});
   const auto before = league.PlayerBytes();
   std::string last, first;
   bool glyphs = false;
@@ -73,7 +64,7 @@ TEST(PlayersDetails, ANameWithBytesBeyondAsciiIsShownWholeAndSavedBackAsItWas) {
 }
 
 TEST(PlayersDetails, LettersBeyondAsciiAreTypedAndStoredAsTheirCp437Bytes) {
-  LeagueOnDisk league({Rookie("Al", "Abel")});
+  LeagueOnDisk league({Linebacker("Al", "Abel")});
   EXPECT_EQ(RunEditor(league, {[](tk::ScriptedTerminal& t) {
                            t.click(40, 2).key(Key::End);
                            for (int i = 0; i < 4; ++i) t.key(Key::Backspace);
@@ -102,7 +93,7 @@ TEST(PlayersDetails, EachTotalFollowsItsOwnGroupAtTheEdgesOfTheGrid) {
       {16, "500", "555"},       // potential ST 85 -> 100
   };
   for (const TotalCase& c : cases) {
-    LeagueOnDisk league({Rookie("Al", "Abel")});
+    LeagueOnDisk league({Linebacker("Al", "Abel")});
     std::string actual, potential;
     EXPECT_EQ(RunEditor(league, {[&](tk::ScriptedTerminal& t) {
                              t.click(RatingTextCol(c.box), RatingTextRow(c.box)).key(Key::End);
@@ -120,7 +111,7 @@ TEST(PlayersDetails, EachTotalFollowsItsOwnGroupAtTheEdgesOfTheGrid) {
 }
 
 TEST(PlayersDetails, ADoubleClickShowsTheRecordAsAnotherProgramJustChangedIt) {
-  LeagueOnDisk league({Rookie("Al", "Abel")});
+  LeagueOnDisk league({Linebacker("Al", "Abel")});
   std::string before, after;
   EXPECT_EQ(RunEditor(league, {[&](tk::ScriptedTerminal& t) {
                            before = Box("Text1", 0);

@@ -26,17 +26,6 @@ using testing_support::RunProgramScripted;
 using testing_support::ScopedCurrentDir;
 using tk::Key;
 
-PlayerFields Player(const std::string& first, const std::string& last, uint8_t years = 0) {
-  PlayerFields p;
-  p.years = years;
-  p.first = first;
-  p.last = last;
-  p.position = 0x0A0A;  // LB
-  p.actual = {45, 50, 55, 60, 65, 70, 75, 80};
-  p.potential = {50, 55, 60, 65, 70, 75, 80, 85};
-  p.misc = {0x11, 0x22, 0x33, 0x44};
-  return p;
-}
 
 tk::Control& Box(int16_t k) { return Players().control("Text3", k); }
 std::string Total(int16_t i) { return Players().control("Label5", i).Caption(); }
@@ -85,7 +74,7 @@ TEST_F(Editor, DigitFilterTable) {
   };
   for (const KeyCase& c : cases) {
     tk::ScriptedTerminal t;
-    LeagueOnDisk l({Player("Al", "Abel")});
+    LeagueOnDisk l({Linebacker("Al", "Abel")});
     ScopedCurrentDir at(l.dir.path());
     OpenLeague(t, "LEAGUE.LGE");
     std::string text;
@@ -112,7 +101,7 @@ TEST_F(Editor, DigitFilterTable) {
 }
 
 TEST_F(Editor, BackspaceAndDeleteWorkInNumberBoxes) {
-  Open({Player("Al", "Abel")});
+  Open({Linebacker("Al", "Abel")});
   std::string text;
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) {
                    ClickBox(t, 3);
@@ -139,7 +128,7 @@ TEST_F(Editor, LeavingABoxClampsAboveOneHundredAndUpdatesTheTotal) {
   };
   for (const LeaveCase& c : cases) {
     tk::ScriptedTerminal t;
-    LeagueOnDisk l({Player("Al", "Abel")});
+    LeagueOnDisk l({Linebacker("Al", "Abel")});
     ScopedCurrentDir at(l.dir.path());
     OpenLeague(t, "LEAGUE.LGE");
     std::string text, total, total_while_focused, expected_while_focused;
@@ -172,7 +161,7 @@ TEST_F(Editor, LeavingABoxClampsAboveOneHundredAndUpdatesTheTotal) {
 }
 
 TEST_F(Editor, YearsBoxFollowsTheSameLimitAndCountsWithTheActualGroup) {
-  Open({Player("Al", "Abel")});
+  Open({Linebacker("Al", "Abel")});
   std::string years, total;
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) {
                    ClickBox(t, 0);
@@ -188,7 +177,7 @@ TEST_F(Editor, YearsBoxFollowsTheSameLimitAndCountsWithTheActualGroup) {
 }
 
 TEST_F(Editor, FocusedEditControlIsRedAndOnlyThatOne) {
-  Open({Player("Al", "Abel")});
+  Open({Linebacker("Al", "Abel")});
   std::vector<std::vector<std::string>> red_controls;
   auto record = [&](tk::ScriptedTerminal&) {
     std::vector<std::string> red;
@@ -217,7 +206,7 @@ TEST_F(Editor, FocusedEditControlIsRedAndOnlyThatOne) {
 }
 
 TEST_F(Editor, PositionBoxIgnoresTypingAndChangesByItsList) {
-  Open({Player("Al", "Abel")});
+  Open({Linebacker("Al", "Abel")});
   std::vector<std::string> texts;
   auto record = [&](tk::ScriptedTerminal&) { texts.push_back(Players().control("Combo1").Text()); };
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) { t.key(Key::Tab).key(Key::Tab).key(Key::Tab).type("QBx").key(Key::Backspace); },
@@ -243,7 +232,7 @@ TEST_F(Editor, PositionBoxIgnoresTypingAndChangesByItsList) {
 }
 
 TEST_F(Editor, PositionListShowsTheFifteenPositionsInTableOrder) {
-  Open({Player("Al", "Abel")});
+  Open({Linebacker("Al", "Abel")});
   std::vector<std::string> items;
   EXPECT_EQ(Run({[&](tk::ScriptedTerminal&) {
     auto& combo = Players().get<tk::ComboBox>("Combo1");
@@ -306,7 +295,7 @@ std::vector<size_t> ChangedBytes(const std::vector<uint8_t>& before, const std::
 
 TEST_F(Editor, SaveWritesOnlyTheEditedFieldsOfThatRecord) {
   // Record 2 is the rookie shown second; records 1 and 3 are free agents.
-  Open({Player("Vet", "Eran", 4), Player("Al", "Abel"), Player("Old", "Timer", 9)});
+  Open({Linebacker("Vet", "Eran", 4), Linebacker("Al", "Abel"), Linebacker("Old", "Timer", 9)});
   const auto before = league->PlayerBytes();
   const auto league_before = league->LeagueBytesOnDisk();
   std::string list_line;
@@ -330,7 +319,7 @@ TEST_F(Editor, SaveWritesOnlyTheEditedFieldsOfThatRecord) {
 }
 
 TEST_F(Editor, SavedNamesLoseTrailingBlanksAndAreCutAtThirteen) {
-  Open({Player("Al", "Abel")});
+  Open({Linebacker("Al", "Abel")});
   std::string first, last;
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) {
                    t.click(40, 2).key(Key::End);
@@ -352,7 +341,7 @@ TEST_F(Editor, SavedNamesLoseTrailingBlanksAndAreCutAtThirteen) {
 }
 
 TEST_F(Editor, EmptyBoxSavesZeroAndAnUnknownPositionKeepsItsCode) {
-  PlayerFields odd = Player("Al", "Abel");
+  PlayerFields odd = Linebacker("Al", "Abel");
   odd.position = 0x0F02;
   Open({odd});
   std::string combo;
@@ -371,7 +360,7 @@ TEST_F(Editor, EmptyBoxSavesZeroAndAnUnknownPositionKeepsItsCode) {
 }
 
 TEST_F(Editor, ClearInjuryThenSaveZeroesTheInjuryBytesOnly) {
-  PlayerFields hurt = Player("Al", "Abel");
+  PlayerFields hurt = Linebacker("Al", "Abel");
   hurt.injury = {2, 5};
   Open({hurt});
   const auto before = league->PlayerBytes();
@@ -392,9 +381,9 @@ TEST_F(Editor, ClearInjuryThenSaveZeroesTheInjuryBytesOnly) {
 }
 
 TEST_F(Editor, ClearInjuryThenAnotherPlayerOrNoChangesNothing) {
-  PlayerFields hurt = Player("Al", "Abel");
+  PlayerFields hurt = Linebacker("Al", "Abel");
   hurt.injury = {1, 0};
-  Open({hurt, Player("Bo", "Baker"), Player("Cy", "Cole")});
+  Open({hurt, Linebacker("Bo", "Baker"), Linebacker("Cy", "Cole")});
   const auto before = league->PlayerBytes();
   bool still_visible = false;
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) { t.click(kClearInjuryCol, kClearInjuryRow); },
@@ -412,7 +401,7 @@ TEST_F(Editor, ClearInjuryThenAnotherPlayerOrNoChangesNothing) {
 }
 
 TEST_F(Editor, ExitAfterEditsWritesNothing) {
-  Open({Player("Al", "Abel")});
+  Open({Linebacker("Al", "Abel")});
   const auto before = league->PlayerBytes();
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) {
     ClickBox(t, 1);
@@ -425,7 +414,7 @@ TEST_F(Editor, ExitAfterEditsWritesNothing) {
 }
 
 TEST_F(Editor, DoubleClickReadsThePlayerAgainDiscardingEdits) {
-  Open({Player("Al", "Abel")});
+  Open({Linebacker("Al", "Abel")});
   std::string last;
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) {
                    t.click(40, 2).type("zzz");
@@ -439,7 +428,7 @@ TEST_F(Editor, DoubleClickReadsThePlayerAgainDiscardingEdits) {
 TEST_F(Editor, ReadOnlyPlayerFileIsReportedAndNothingChanges) {
   testing_support::FaultyFiles os;
   os.RefuseWriteOpens(EACCES);
-  Open({Player("Al", "Abel")});
+  Open({Linebacker("Al", "Abel")});
   const auto before = league->PlayerBytes();
   bool told = false;
   std::string kept;
@@ -460,7 +449,7 @@ TEST_F(Editor, ReadOnlyPlayerFileIsReportedAndNothingChanges) {
 }
 
 TEST_F(Editor, PlayerFileReplacedOnDiskIsNotWrittenAndTheEditsStay) {
-  Open({Player("Al", "Abel")});
+  Open({Linebacker("Al", "Abel")});
   std::vector<uint8_t> replacement;
   bool told = false;
   std::string kept;
@@ -485,7 +474,7 @@ TEST_F(Editor, PlayerFileReplacedOnDiskIsNotWrittenAndTheEditsStay) {
 
 TEST_F(Editor, AWriteFailingHalfWayPutsTheOldBytesBackAndKeepsTheEdits) {
   testing_support::FaultyFiles os;
-  Open({Player("Al", "Abel")});
+  Open({Linebacker("Al", "Abel")});
   const auto before = league->PlayerBytes();
   std::string message, kept;
   EXPECT_EQ(Run({[&](tk::ScriptedTerminal& t) {
@@ -515,7 +504,7 @@ void ChangeOnDisk(const LeagueOnDisk& league, size_t byte, uint8_t value) {
 }
 
 TEST_F(Editor, ARecordChangedOnDiskIsOverwrittenOnlyWhenTheUserSaysYes) {
-  Open({Player("Al", "Abel")});
+  Open({Linebacker("Al", "Abel")});
   std::vector<uint8_t> changed;
   bool asked = false, asked_again = false;
   std::vector<uint8_t> after_no;
@@ -551,7 +540,7 @@ TEST_F(Editor, ARecordChangedOnDiskIsOverwrittenOnlyWhenTheUserSaysYes) {
 
 TEST_F(Editor, AnUnchangedRecordIsSavedWithOneWriteAndOneFlushAndNoQuestion) {
   testing_support::FaultyFiles os;
-  Open({Player("Al", "Abel")});
+  Open({Linebacker("Al", "Abel")});
   int writes = -1, flushes = -1;
   bool message_shown = true;
   EXPECT_EQ(Run({[&](tk::ScriptedTerminal& t) {
@@ -574,7 +563,7 @@ TEST_F(Editor, AnUnchangedRecordIsSavedWithOneWriteAndOneFlushAndNoQuestion) {
 }
 
 TEST_F(Editor, ARecordNoLongerInTheFileIsNotWritten) {
-  Open({Player("Al", "Abel"), Player("Bo", "Baker")});
+  Open({Linebacker("Al", "Abel"), Linebacker("Bo", "Baker")});
   std::string message, kept;
   EXPECT_EQ(Run({[&](tk::ScriptedTerminal& t) {
                    t.click(kListTextCol, kFirstListRow + 1);  // Bo, record 2
@@ -601,7 +590,7 @@ TEST_F(Editor, ARecordNoLongerInTheFileIsNotWritten) {
 
 TEST_F(Editor, SwitchingPoolsReloadsFromTheFileSoASavedNameShows) {
   // Record 1 rostered veteran, 2 rookie, 3 and 4 free agents.
-  Open({Player("Ros", "Tered", 5), Player("Al", "Abel"), Player("Fay", "Free", 2), Player("Gus", "Gone", 3)}, {1});
+  Open({Linebacker("Ros", "Tered", 5), Linebacker("Al", "Abel"), Linebacker("Fay", "Free", 2), Linebacker("Gus", "Gone", 3)}, {1});
   std::vector<std::string> first_lines;
   auto first_line = [&](tk::ScriptedTerminal&) {
     first_lines.push_back(Players().get<tk::ListBox>("List1").List(0).substr(0, 12));
@@ -624,7 +613,7 @@ TEST_F(Editor, SwitchingPoolsReloadsFromTheFileSoASavedNameShows) {
 // were; another program's change to those bytes shows after a switch and
 // after a save, and a change elsewhere in a record leaves its line alone.
 TEST_F(Editor, PoolLinesFollowTheFileAfterSwitchesAndSaves) {
-  Open({Player("Al", "Abel"), Player("Bo", "Baker"), Player("Fay", "Free", 2)});
+  Open({Linebacker("Al", "Abel"), Linebacker("Bo", "Baker"), Linebacker("Fay", "Free", 2)});
   const auto set_on_disk = [this](int record, size_t offset, std::string_view bytes) {
     auto file = league->PlayerBytes();
     std::copy(bytes.begin(), bytes.end(), file.begin() + (record - 1) * 51 + static_cast<std::ptrdiff_t>(offset));
@@ -662,7 +651,7 @@ TEST_F(Editor, PoolLinesFollowTheFileAfterSwitchesAndSaves) {
 }
 
 TEST_F(Editor, FreeAgentsOptionIsDisabledWithoutFreeAgents) {
-  Open({Player("Al", "Abel"), Player("Ros", "Tered", 5)}, {2});
+  Open({Linebacker("Al", "Abel"), Linebacker("Ros", "Tered", 5)}, {2});
   bool enabled = true;
   int lines = 0;
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) { t.click(kFreeAgentsCol, kFreeAgentsRow); },
@@ -677,7 +666,7 @@ TEST_F(Editor, FreeAgentsOptionIsDisabledWithoutFreeAgents) {
 }
 
 TEST_F(Editor, EmptyRookiePoolLeavesTheBoxesEmptyAndNothingToSave) {
-  Open({Player("Fay", "Free", 2)});
+  Open({Linebacker("Fay", "Free", 2)});
   const auto before = league->PlayerBytes();
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) {
     EXPECT_EQ(Players().get<tk::ListBox>("List1").ListCount(), 0);
@@ -694,7 +683,7 @@ TEST_F(Editor, EmptyRookiePoolLeavesTheBoxesEmptyAndNothingToSave) {
 }
 
 TEST_F(Editor, SaveShowsAgainOncePlayerIsLoadedFromTheOtherPool) {
-  Open({Player("Fay", "Free", 2)});
+  Open({Linebacker("Fay", "Free", 2)});
   bool visible = false;
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) { t.click(kFreeAgentsCol, kFreeAgentsRow); },
                  [&](tk::ScriptedTerminal&) { visible = Players().control("Command1").Visible(); }}),

@@ -13,6 +13,18 @@ constexpr std::array<int, 17> kBoxLeft{66, 30, 30, 30, 30, 42, 42, 42, 42, 52, 5
 int RatingTextRow(int k) { return 1 + kBoxTop[static_cast<size_t>(k)] + 1; }
 int RatingTextCol(int k) { return 1 + kBoxLeft[static_cast<size_t>(k)] + 1; }
 
+testing_support::PlayerFields Linebacker(const std::string& first, const std::string& last, uint8_t years) {
+  testing_support::PlayerFields p;
+  p.years = years;
+  p.first = first;
+  p.last = last;
+  p.position = 0x0A0A;  // LB
+  p.actual = {45, 50, 55, 60, 65, 70, 75, 80};
+  p.potential = {50, 55, 60, 65, 70, 75, 80, 85};
+  p.misc = {0x11, 0x22, 0x33, 0x44};
+  return p;
+}
+
 LeagueOnDisk::LeagueOnDisk(const std::vector<testing_support::PlayerFields>& records,
                            const std::vector<int16_t>& rostered_records)
     : league(dir / "LEAGUE.LGE"), players(dir / "LEAGUE.PYR") {

@@ -22,6 +22,10 @@ inline constexpr int kClearInjuryCol = 58, kClearInjuryRow = 6;
 int RatingTextRow(int k);
 int RatingTextCol(int k);
 
+// A linebacker of the given years: actual ratings 45 to 80 (500 in all),
+// potential 50 to 85 (540), and marked bytes in the record's other fields.
+testing_support::PlayerFields Linebacker(const std::string& first, const std::string& last, uint8_t years = 0);
+
 // A league in a temporary folder: LEAGUE.LGE with one team and LEAGUE.PYR.
 struct LeagueOnDisk {
   testing_support::TempDir dir;

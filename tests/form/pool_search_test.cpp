@@ -23,14 +23,6 @@ using testing_support::RunProgramScripted;
 using testing_support::ScopedCurrentDir;
 using tk::Key;
 
-PlayerFields Rookie(const std::string& first, const std::string& last) {
-  PlayerFields p;
-  p.years = 0;
-  p.first = first;
-  p.last = last;
-  p.position = 0x0A0A;
-  return p;
-}
 
 struct SearchCase {
   int start;           // the line clicked first
@@ -42,8 +34,8 @@ struct SearchCase {
 TEST(PoolSearch, TypedLettersFindLastNamesThenFirstNames) {
   // The list in record order: 0 Al Smith, 1 Sam Jones, 2 Bo Smythe,
   // 3 Cy Sanders, 4 Stu Brown.
-  const std::vector<PlayerFields> players{Rookie("Al", "Smith"), Rookie("Sam", "Jones"), Rookie("Bo", "Smythe"),
-                                          Rookie("Cy", "Sanders"), Rookie("Stu", "Brown")};
+  const std::vector<PlayerFields> players{Linebacker("Al", "Smith"), Linebacker("Sam", "Jones"), Linebacker("Bo", "Smythe"),
+                                          Linebacker("Cy", "Sanders"), Linebacker("Stu", "Brown")};
   const std::vector<SearchCase> cases{
       {0, "s", 2, 0},        // the next last name with S after the selection
       {0, "s.s", 3, 0},      // after a pause, a new search from the line after

@@ -14,15 +14,6 @@
 namespace {
 
 using players_test::LeagueOnDisk;
-using testing_support::PlayerFields;
-
-PlayerFields Rookie(const std::string& first, const std::string& last) {
-  PlayerFields p;
-  p.first = first;
-  p.last = last;
-  p.position = 0x0A0A;
-  return p;
-}
 
 bool AnyScreenShows(const tk::ScriptedTerminal& term, std::string_view text) {
   for (const tk::Screen& screen : term.screens()) {
@@ -39,7 +30,7 @@ bool AnyScreenShows(const tk::ScriptedTerminal& term, std::string_view text) {
 TEST(TypedAhead, KeysTypedAheadAtStartGoStraightToTheEditorsFrame) {
   std::vector<std::string> last_names;
   for (const bool typed_ahead : {false, true}) {
-    const LeagueOnDisk league({Rookie("Al", "Abel"), Rookie("Bo", "Baker")});
+    const LeagueOnDisk league({players_test::Linebacker("Al", "Abel"), players_test::Linebacker("Bo", "Baker")});
     const testing_support::ScopedCurrentDir here(league.dir.path());
     tk::ScriptedTerminal term;
     term.set_typed_ahead(typed_ahead);

@@ -26,20 +26,10 @@ using testing_support::RunProgramScripted;
 using testing_support::ScopedCurrentDir;
 using tk::Key;
 
-PlayerFields Player(const std::string& first, const std::string& last, uint8_t years = 0) {
-  PlayerFields p;
-  p.years = years;
-  p.first = first;
-  p.last = last;
-  p.position = 0x0A0A;
-  p.actual = {45, 50, 55, 60, 65, 70, 75, 80};
-  p.potential = {50, 55, 60, 65, 70, 75, 80, 85};
-  return p;
-}
 
 // Three rookies and, in the other pool, one free agent.
-const std::vector<PlayerFields> kPlayers{Player("Al", "Abel"), Player("Bo", "Baker"), Player("Cy", "Cole"),
-                                         Player("Dee", "Dunn", 3)};
+const std::vector<PlayerFields> kPlayers{Linebacker("Al", "Abel"), Linebacker("Bo", "Baker"), Linebacker("Cy", "Cole"),
+                                         Linebacker("Dee", "Dunn", 3)};
 constexpr size_t kLastNameOffset = 38;
 
 // What the window shows once the way of leaving and the answer are done.

@@ -14,6 +14,13 @@ struct ProcessResult {
   std::string err;
 };
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& folder);
+// Where the child's standard output goes: a file the result holds, or a
+// pipe whose reading end is already closed, as in `quillmoor --help | true`
+// once true has ended (out is then empty). The child starts with SIGPIPE
+// at its default action, as a shell would start it.
+enum class Output { Captured, ClosedPipe };
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                         Output output = Output::Captured);
 
 }  // namespace testing_support

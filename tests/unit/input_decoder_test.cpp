@@ -144,7 +144,149 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a character CP437 lacks", "\xe2\x82\xac!", {"refused", "char !"}},
         Case{"control keys", "\r\n\t\x7f\b", {"Enter", "Enter", "Tab", "Backspace", "Backspace"}},
         Case{"Ctrl+letters", "\x01\x13\x1a", {"ctrl 1", "ctrl 19", "ctrl 26"}},
-        Case{"Ctrl+C", "a\x03" "b", {"char a", "interrupt", "char b"}}));
+        Case{"Ctrl+C", "a\x03" "b", {"char a", "interrupt", "char b"}},
+        Case{"a surrogate, a code point past U+10FFFF and an overlong form, then a letter",
+             "\xed\xa0\x80\xf4\x90\x80\x80\xc0\xafz",
+             {"refused", "refused", "refused", "refused", "refused", "refused", "refused", "refused", "refused",
+              "char z"}},
+        Case{"a character cut short by a letter keeps the letter", "\xe2\x82" "a", {"refused", "refused", "char a"}},
+        Case{"an SGR report with 40 leading zeros", "\033[<" + std::string(40, '0') + "0;6;4Mk", {"press 5,3", "char k"}},
+        Case{"a long CSI sequence is dropped whole", "\033[" + [] {
+               std::string params;
+               for (int i = 0; i < 20; ++i) params += "1;";
+               return params;
+             }() + "~k",
+             {"char k"}},
+        Case{"a CSI sequence broken by Ctrl+C", "\033[1;2\x03k", {"interrupt", "char k"}},
+        Case{"a CSI sequence broken by another", "\033[1;2\033[Ak", {"Up", "char k"}},
+        Case{"Alt+[ then a key sequence", "\033[\033[A", {"alt char [", "Up"}},
+        Case{"a string longer than is kept, broken by Alt+L", "\033]" + std::string(62, 'q') + "\033L",
+             {"alt char L"}},
+        Case{"a CSI sequence longer than is kept, broken by a letter after Esc",
+             "\033[" + std::string(62, '1') + "\033l", {"alt char l"}},
+        Case{"Alt with a capital letter", "\033S", {"alt char S"}},
+        Case{"Alt+X alone", "\033X", {"alt char X"}},
+        Case{"Alt+X then a key sequence", "\033X\033[B", {"alt char X", "Down"}},
+        Case{"Alt+X then Esc", "\033X\033", {"alt char X", "Esc"}},
+        Case{"ESC X and text is an SOS string", "\033Xabc\033\\k", {"char k"}},
+        Case{"an OSC colour reply ended by BEL", "\033]11;rgb:0000/0000/0000\ak", {"char k"}},
+        Case{"an OSC reply broken by a key sequence", "\033]11;rgb\033[Ak", {"Up", "char k"}},
+        Case{"an OSC reply broken by Ctrl+C", "\033]11;rgb\x03k", {"interrupt", "char k"}},
+        Case{"a DCS reply cancelled by CAN", "\033P1$r0m\x18k", {"char k"}},
+        Case{"an empty SOS string", "\033X\033\\k", {"char k"}},
+        Case{"Ctrl+C inside a paste ends it and acts", "\033[200~ab\x03" "cd", {"paste ab", "interrupt", "char c", "char d"}},
+        Case{"a control string inside a paste", "\033[200~a\033]11;x\ab\033P\033\\c\033[201~", {"paste abc"}}));
+
+// Each kind of control sequence and string, with bodies of many lengths:
+// whole, it is dropped and the key after it arrives; cut off (nothing more
+// within the escape delay), it is dropped and the next key arrives.
+struct SequenceKind {
+  const char* what;
+  std::string opener;
+  char body;  // the byte the body repeats
+  std::string terminator;
+};
+
+const SequenceKind kKinds[] = {
+    {"CSI", "\033[", '0', "~"},           {"CSI of separators", "\033[", ';', "q"},
+    {"SGR mouse", "\033[<", '0', "M"},    {"OSC ended by BEL", "\033]", 'q', "\a"},
+    {"OSC ended by ST", "\033]", 'q', "\033\\"}, {"DCS", "\033P", 'q', "\033\\"},
+    {"APC", "\033_", 'q', "\033\\"},     {"PM", "\033^", 'q', "\033\\"},
+    {"SOS", "\033X", 'q', "\033\\"},
+};
+
+std::string Sequence(const SequenceKind& kind, size_t length, bool terminated) {
+  return kind.opener + std::string(length, kind.body) + (terminated ? kind.terminator : "");
+}
+
+// Decodes the pieces as separate reads, flushes after those that end with
+// a cut-off, then types k: only k may arrive.
+std::vector<std::string> DecodeThenKey(const std::vector<std::string>& reads, bool cut_off) {
+  InputDecoder decoder(kNamed);
+  for (const std::string& bytes : reads) decoder.feed(bytes, 0);
+  if (cut_off) {
+    EXPECT_TRUE(decoder.holding());
+    decoder.flush(25);
+  }
+  decoder.feed("k", 30);
+  decoder.flush(60);
+  EXPECT_FALSE(decoder.holding());
+  return TakeAll(decoder);
+}
+
+const std::vector<std::string> kOnlyK{"char k"};
+
+class SequenceLengthTest : public ::testing::TestWithParam<size_t> {
+ protected:
+  void SetUp() override { ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
+  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+};
+
+TEST_P(SequenceLengthTest, WholeSequenceIsDroppedInAnyPieces) {
+  for (const SequenceKind& kind : kKinds) {
+    const std::string bytes = Sequence(kind, GetParam(), true) + "k";
+    EXPECT_EQ(DecodeThenKey({bytes.substr(0, bytes.size() - 1)}, false), kOnlyK) << kind.what;
+    for (size_t at = 1; at + 1 < bytes.size(); ++at)
+      EXPECT_EQ(DecodeThenKey({bytes.substr(0, at), bytes.substr(at, bytes.size() - at - 1)}, false), kOnlyK)
+          << kind.what << " split after byte " << at;
+  }
+}
+
+TEST_P(SequenceLengthTest, CutOffSequenceIsDroppedInAnyPieces) {
+  for (const SequenceKind& kind : kKinds) {
+    const std::string bytes = Sequence(kind, GetParam(), false);
+    for (size_t at = 1; at <= bytes.size(); ++at)
+      EXPECT_EQ(DecodeThenKey({bytes.substr(0, at), bytes.substr(at)}, true), kOnlyK)
+          << kind.what << " split after byte " << at;
+  }
+}
+
+// 64 bytes of a sequence are kept: the lengths around it, and far shorter.
+INSTANTIATE_TEST_SUITE_P(Lengths, SequenceLengthTest, ::testing::Values(1, 32, 33, 61, 62, 64, 65),
+                         [](const auto& info) { return "body" + std::to_string(info.param); });
+
+// A body of 1 MiB: read in pieces the size a terminal read has, whole or
+// cut off, it is dropped and the key after it arrives, with nothing held
+// back but a few bytes while it comes.
+TEST(SequenceBoundTest, MebibyteBodyIsDroppedWholeOrCutOff) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  for (const SequenceKind& kind : kKinds) {
+    for (const bool terminated : {true, false}) {
+      // The body counts from the byte after ESC and the first opener byte.
+      const std::string bytes = Sequence(kind, (size_t{1} << 20) - (kind.opener.size() - 2), terminated);
+      InputDecoder decoder(kNamed);
+      for (size_t at = 0; at < bytes.size(); at += 4096) {
+        decoder.feed(std::string_view(bytes).substr(at, 4096), 0);
+        EXPECT_LE(decoder.held_bytes(), 64u) << kind.what;
+      }
+      if (!terminated) decoder.flush(25);
+      decoder.feed("k", 30);
+      EXPECT_EQ(TakeAll(decoder), kOnlyK) << kind.what << (terminated ? " whole" : " cut off");
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
+
+// A sequence longer than is kept, broken by the next key's ESC right after
+// the kept part: the key arrives at once, not only once input pauses.
+TEST(SequenceBoundTest, KeyAfterALongBrokenSequenceIsNotHeld) {
+  for (const std::string opener : {"\033]", "\033["}) {
+    InputDecoder decoder;
+    decoder.feed(opener + std::string(62, opener == "\033]" ? 'q' : '1') + "\033L", 0);
+    EXPECT_EQ(TakeAll(decoder), std::vector<std::string>{"alt char L"}) << opener;
+    EXPECT_FALSE(decoder.holding());
+  }
+}
+
+// A sequence that runs on past the bound ends there: what follows is
+// decoded as it comes, so a stream that never ends cannot hold the keys.
+TEST(SequenceBoundTest, SequencePastTheBoundEndsThere) {
+  InputDecoder decoder;
+  decoder.feed("\033]" + std::string((size_t{1} << 20) + 1, 'q'), 0);
+  decoder.feed("\x03", 0);
+  EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"char q", "interrupt"}));
+  EXPECT_FALSE(decoder.holding());
+}
 
 TEST(DecoderWaitTest, HoldsAnEscapeUntilTheDelayPasses) {
   InputDecoder decoder;
@@ -161,17 +303,48 @@ TEST(DecoderWaitTest, HoldsAnEscapeUntilTheDelayPasses) {
   EXPECT_EQ(escape.time_ms, 45);
 }
 
-// A paste whose end has not come yet is passed on when input pauses, and
-// the rest follows as a second batch.
-TEST(DecoderWaitTest, PassesOnAPasteWhenInputPauses) {
+// A paste whose end marker does not come (a link dropped in the middle)
+// ends when input pauses for the escape delay: the text so far is pasted
+// and the keys after it act, a late end marker is dropped.
+TEST(DecoderWaitTest, PasteCutOffEndsWhenInputPauses) {
   InputDecoder decoder;
   decoder.feed("\033[200~abc", 0);
   EXPECT_TRUE(TakeAll(decoder).empty());
   EXPECT_TRUE(decoder.holding());
   decoder.flush(25);
   EXPECT_EQ(TakeAll(decoder), std::vector<std::string>{"paste abc"});
-  decoder.feed("de\033[201~f", 30);
-  EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"paste de", "char f"}));
+  EXPECT_FALSE(decoder.holding());
+  decoder.feed("\tde\033[201~f", 30);
+  EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"Tab", "char d", "char e", "char f"}));
+}
+
+TEST(DecoderWaitTest, EmptyPasteCutOffLetsKeysThrough) {
+  InputDecoder decoder;
+  decoder.feed("\033[200~", 0);
+  EXPECT_TRUE(decoder.holding());
+  decoder.flush(25);
+  decoder.feed("\033x", 30);
+  EXPECT_EQ(TakeAll(decoder), std::vector<std::string>{"alt char x"});
+}
+
+// A paste with no end marker that runs on past the bound ends there.
+TEST(DecoderWaitTest, PastePastTheBoundEndsThere) {
+  InputDecoder decoder;
+  const std::string text((size_t{1} << 20) + 2, 'x');
+  decoder.feed("\033[200~", 0);
+  for (size_t at = 0; at < text.size(); at += 4096) {
+    decoder.feed(text.substr(at, 4096), 0);
+    EXPECT_LE(decoder.held_bytes(), 64u);
+  }
+  size_t pasted = 0;
+  std::vector<std::string> after;
+  while (decoder.has_event()) {
+    const InputEvent e = decoder.take();
+    if (e.type == InputEvent::Type::Paste) pasted += e.text.size();
+    else after.push_back(Describe(e));
+  }
+  EXPECT_EQ(pasted, size_t{1} << 20);
+  EXPECT_EQ(after, (std::vector<std::string>{"char x", "char x"}));
 }
 
 TEST(DecoderWaitTest, LargePasteArrivesWhole) {

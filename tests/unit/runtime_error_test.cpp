@@ -16,4 +16,21 @@ TEST(RuntimeErrorTest, ControlBytesAndHighBytesOfAPathBecomeGlyphs) {
   EXPECT_EQ(error.module(), "ED←[2J");
 }
 
+// DEL and the C1 controls in their UTF-8 form (U+009B is CSI to some
+// terminals) come out as glyphs too, byte by byte.
+TEST(RuntimeErrorTest, DelAndC1ControlsOfAPathBecomeGlyphs) {
+  const struct {
+    const char* path;
+    const char* shown;
+  } cases[] = {
+      {"/tmp/A\x7f.PYR", "/tmp/A⌂.PYR"},
+      {"/tmp/A\xc2\x9b" "2J.PYR", "/tmp/A┬¢2J.PYR"},
+      {"/tmp/A\xc2\x85.PYR", "/tmp/A┬à.PYR"},
+  };
+  for (const auto& c : cases) {
+    const tk::RuntimeError error(tk::kDeviceIoError, c.path);
+    EXPECT_EQ(error.where(), c.shown) << c.shown;
+  }
+}
+
 }  // namespace

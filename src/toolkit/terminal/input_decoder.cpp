@@ -1,60 +1,94 @@
 #include "toolkit/terminal/input_decoder.h"
 
+#include <langinfo.h>
+
+#include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <optional>
 #include <utility>
 
 #include "toolkit/codepage437.h"
+#include "toolkit/utf8.h"
 
 namespace tk {
 
 namespace {
 
 constexpr char kEsc = '\x1B';
+constexpr char kBel = '\x07';
+constexpr char kCtrlC = '\x03';
+constexpr char kCan = '\x18';
+constexpr char kSub = '\x1A';
 constexpr std::string_view kPasteStart = "[200~";
 constexpr std::string_view kPasteEnd = "\x1B[201~";
 // Pasted text is passed on in batches of at most this many bytes, so that
-// a paste whose end marker never comes cannot grow without bound.
+// the text held back stays small whatever the paste's length.
 constexpr size_t kPasteBatch = 64 * 1024;
-// No sequence the toolkit decodes is longer; a longer one is dropped.
-constexpr size_t kLongestSequence = 32;
+// A sequence or string keeps at most this many bytes, ESC included; past
+// them it is passed over up to its end without being kept. No sequence the
+// toolkit acts on is longer.
+constexpr size_t kKeptSequence = 64;
+// A sequence or string whose bytes after ESC and its opener, or a paste
+// whose bytes, run on past this many ends there, and what follows is
+// decoded as it comes: a stream that never ends cannot hold the keyboard.
+constexpr size_t kLongestRun = 1024 * 1024;
 // Decoded bytes are dropped from the buffer's front once this many gather.
 constexpr size_t kCompactAt = 4096;
 
 constexpr size_t kIncomplete = 0;
-constexpr size_t kMalformed = std::string_view::npos;
 
-// The length of the CSI sequence at the front of rest (ESC, '[',
-// parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, a final byte
-// 0x40-0x7E), kIncomplete when rest ends first, kMalformed when another
-// byte comes before the final one or it is too long.
-size_t CsiLength(std::string_view rest) {
-  for (size_t i = 2; i < rest.size(); ++i) {
+bool IsCsiFinal(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+bool IsCsiMiddle(unsigned char b) { return b >= 0x20 && b <= 0x3F; }
+// The second byte of OSC, DCS, APC, PM and SOS: each opens a string that
+// runs to BEL or ESC \.
+bool OpensString(char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
+
+// How the sequence or string at the front of the bytes ends, as far as the
+// bytes and the kept length go.
+enum class End {
+  Whole,        // length takes it with its final byte or terminator
+  Interrupted,  // a byte that cannot belong to it comes at length
+  Open,         // the bytes end first
+  Capped,       // it is longer than is kept: length bytes so far
+};
+struct Scan {
+  size_t length;
+  End end;
+};
+
+// ESC [, parameter and intermediate bytes 0x20-0x3F, a final byte 0x40-0x7E.
+Scan ScanCsi(std::string_view rest) {
+  const size_t limit = std::min(rest.size(), kKeptSequence);
+  for (size_t i = 2; i < limit; ++i) {
     const auto b = static_cast<unsigned char>(rest[i]);
-    if (b >= 0x40 && b <= 0x7E) return i + 1;
-    if (b < 0x20 || b > 0x3F || i + 1 >= kLongestSequence) return kMalformed;
+    if (IsCsiFinal(b)) return {i + 1, End::Whole};
+    if (!IsCsiMiddle(b)) return {i, End::Interrupted};
   }
-  return kIncomplete;
+  return {limit, limit == kKeptSequence ? End::Capped : End::Open};
 }
 
-constexpr size_t kInvalid = static_cast<size_t>(-1);
-constexpr size_t kCutOff = static_cast<size_t>(-2);
-
-// The character a multibyte sequence of the locale spells at the front of
-// rest: its length, or kInvalid when rest does not start with a valid
-// character, kCutOff when rest ends inside one.
-size_t NextCharacter(std::string_view rest, char32_t& ch) {
-  const auto first = static_cast<unsigned char>(rest.front());
-  if (first < 0x80) {
-    ch = first;
-    return 1;
+// ESC and the opener, any bytes, then BEL or ESC \ (CAN and SUB cancel the
+// string, which ends it the same way). Another ESC, or Ctrl+C, ends it
+// unfinished: the byte is then decoded on its own.
+Scan ScanString(std::string_view rest) {
+  const size_t limit = std::min(rest.size(), kKeptSequence);
+  for (size_t i = 2; i < limit; ++i) {
+    const char b = rest[i];
+    if (b == kBel || b == kCan || b == kSub) return {i + 1, End::Whole};
+    if (b == kCtrlC) return {i, End::Interrupted};
+    if (b == kEsc) {
+      if (i + 1 >= rest.size()) return {i, End::Open};
+      if (rest[i + 1] == '\\') return {i + 2, End::Whole};
+      return {i, End::Interrupted};
+    }
   }
-  std::mbstate_t state{};
-  wchar_t wide = 0;
-  const size_t length = std::mbrtowc(&wide, rest.data(), rest.size(), &state);
-  if (length == 0) return kInvalid;
-  ch = static_cast<char32_t>(wide);
-  return length;
+  return {limit, limit == kKeptSequence ? End::Capped : End::Open};
+}
+
+bool LocaleIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
 // The character at the front of rest as a CP437 byte: used is how many
@@ -66,12 +100,24 @@ struct Cp437Character {
   std::optional<uint8_t> byte;
 };
 
-Cp437Character NextCp437Character(std::string_view rest, bool final) {
-  char32_t ch = 0;
-  const size_t length = NextCharacter(rest, ch);
-  if (length == kCutOff) return {final ? rest.size() : kIncomplete, std::nullopt};
-  if (length == kInvalid) return {1, std::nullopt};
-  return {length, UnicodeToCp437(ch)};
+Cp437Character NextCp437Character(std::string_view rest, bool final, bool utf8) {
+  Utf8Character c;
+  if (utf8) {
+    c = ReadUtf8(rest);
+  } else {
+    // Another multibyte encoding: the C library reads it.
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    const size_t length = std::mbrtowc(&wide, rest.data(), rest.size(), &state);
+    if (length == static_cast<size_t>(-2)) c = {Utf8Character::Kind::CutOff, 0, rest.size()};
+    else if (length != static_cast<size_t>(-1) && length != 0) c = {Utf8Character::Kind::Valid, static_cast<char32_t>(wide), length};
+  }
+  switch (c.kind) {
+    case Utf8Character::Kind::CutOff: return {final ? rest.size() : kIncomplete, std::nullopt};
+    case Utf8Character::Kind::Invalid: return {1, std::nullopt};
+    case Utf8Character::Kind::Valid: break;
+  }
+  return {c.length, UnicodeToCp437(c.ch)};
 }
 
 // "[row;colR", the answer to a cursor-position request, for a row below the
@@ -106,7 +152,7 @@ InputEvent OfType(InputEvent::Type type) {
 
 }  // namespace
 
-InputDecoder::InputDecoder(const std::vector<KeySequence>& sequences) {
+InputDecoder::InputDecoder(const std::vector<KeySequence>& sequences) : utf8_(LocaleIsUtf8()) {
   for (const KeySequence& s : sequences)
     if (s.bytes.size() >= 2 && s.bytes.front() == kEsc) sequences_.push_back(s);
 }
@@ -131,8 +177,11 @@ InputEvent InputDecoder::take() {
 void InputDecoder::run(bool final) {
   while (start_ < buffer_.size()) {
     const std::string_view rest = std::string_view(buffer_).substr(start_);
-    const size_t used = pasting_ ? decode_pasted(rest, final) : decode(rest, final);
-    if (used == kIncomplete) break;
+    const bool skipping = skip_ != Skip::None;
+    const size_t used = skipping ? skip(rest, final) : pasting_ ? decode_pasted(rest, final) : decode(rest, final);
+    // A skipped sequence may end before its next byte, using none: that
+    // byte is then decoded at once, not held for more input.
+    if (used == kIncomplete && !(skipping && skip_ == Skip::None)) break;
     start_ += used;
   }
   if (start_ == buffer_.size()) {
@@ -142,7 +191,10 @@ void InputDecoder::run(bool final) {
     buffer_.erase(0, start_);
     start_ = 0;
   }
-  if (final) end_paste_batch();
+  if (final) {
+    skip_ = Skip::None;
+    if (pasting_) end_paste();
+  }
 }
 
 void InputDecoder::push(InputEvent event) {
@@ -168,13 +220,27 @@ void InputDecoder::push_mouse(MouseAction action, int col, int row) {
   push(std::move(e));
 }
 
+// ESC and c alone: Alt held with the key c. Inside a paste it is dropped.
+size_t InputDecoder::push_alt(char c) {
+  if (pasting_) return 2;
+  InputEvent e;
+  e.type = InputEvent::Type::Key;
+  e.key = Key::Char;
+  e.ch = static_cast<uint8_t>(c);
+  e.alt = true;
+  e.from_escape = true;
+  push(std::move(e));
+  return 2;
+}
+
 size_t InputDecoder::decode(std::string_view rest, bool final) {
   if (rest.front() == kEsc) return decode_escape(rest, final);
   return decode_character(rest, final, false);
 }
 
-// ESC starts a key sequence, a mouse report or a paste marker; before
-// anything else it is Alt held with that key; alone it is the Esc key.
+// ESC starts a key sequence, a mouse report, a paste marker or a control
+// string; before anything else it is Alt held with that key; alone it is
+// the Esc key.
 size_t InputDecoder::decode_escape(std::string_view rest, bool final) {
   if (rest.size() == 1) {
     if (!final) return kIncomplete;
@@ -183,7 +249,6 @@ size_t InputDecoder::decode_escape(std::string_view rest, bool final) {
   }
   const char second = rest[1];
   if (second == '[' && rest.size() >= 3 && rest[2] == 'M') return decode_x10_mouse(rest, final);
-  if (second == '[' && rest.size() >= 3 && rest[2] == '<') return decode_sgr_mouse(rest, final);
 
   bool waiting = false;
   KeyPress named;
@@ -194,37 +259,11 @@ size_t InputDecoder::decode_escape(std::string_view rest, bool final) {
     return named_length;
   }
 
-  const auto alt_with = [this](char c) {
-    InputEvent e;
-    e.type = InputEvent::Type::Key;
-    e.key = Key::Char;
-    e.ch = static_cast<uint8_t>(c);
-    e.alt = true;
-    push(std::move(e));
-    return size_t{2};
-  };
-  if (second == '[') {
-    const size_t length = CsiLength(rest);
-    if (length == kIncomplete) {
-      if (!final) return kIncomplete;
-      if (rest.size() == 2) return alt_with('[');
-      return rest.size();  // a sequence cut off for good: dropped
-    }
-    if (length == kMalformed) return alt_with('[');
-    const std::string_view sequence = rest.substr(1, length - 1);
-    if (sequence == kPasteStart) {
-      pasting_ = true;
-    } else if (const auto report = CursorReportOf(sequence)) {
-      push(*report);
-    } else if (const auto press = DecodeEscapeSequence(sequence)) {
-      push_key(*press);
-    }
-    return length;
-  }
+  if (second == '[') return decode_csi(rest, final);
+  if (OpensString(second)) return decode_string(rest, final);
   if (second == 'O') {
-    if (rest.size() < 3) return final ? alt_with('O') : kIncomplete;
-    const auto third = static_cast<unsigned char>(rest[2]);
-    if (third < 0x40 || third > 0x7E) return alt_with('O');
+    if (rest.size() < 3) return final ? push_alt('O') : kIncomplete;
+    if (!IsCsiFinal(static_cast<unsigned char>(rest[2]))) return push_alt('O');
     if (const auto press = DecodeEscapeSequence(rest.substr(1, 2))) push_key(*press);
     return 3;
   }
@@ -234,6 +273,85 @@ size_t InputDecoder::decode_escape(std::string_view rest, bool final) {
   }
   const size_t used = decode_character(rest.substr(1), final, true);
   return used == kIncomplete ? kIncomplete : used + 1;
+}
+
+// A CSI sequence is acted on when it is whole and kept; one cut off, broken
+// by a byte that cannot belong to it, or longer than is kept is dropped.
+// ESC [ with nothing of a sequence after it is Alt+[.
+size_t InputDecoder::decode_csi(std::string_view rest, bool final) {
+  const Scan scan = ScanCsi(rest);
+  switch (scan.end) {
+    case End::Whole:
+      if (!pasting_) act_on_csi(rest.substr(1, scan.length - 1));
+      return scan.length;
+    case End::Interrupted: return scan.length == 2 ? push_alt('[') : scan.length;
+    case End::Open:
+      if (!final) return kIncomplete;
+      return scan.length == 2 ? push_alt('[') : scan.length;
+    case End::Capped:
+      skip_ = Skip::Csi;
+      skipped_ = scan.length - 2;
+      return scan.length;
+  }
+  return scan.length;
+}
+
+// A control string means nothing to the toolkit: it is dropped, whole, cut
+// off or broken. ESC and the opener with no string after it (nothing more
+// within the escape delay, or another sequence next) is Alt with that key,
+// so that ESC X stays Alt+X.
+size_t InputDecoder::decode_string(std::string_view rest, bool final) {
+  const Scan scan = ScanString(rest);
+  switch (scan.end) {
+    case End::Whole: return scan.length;
+    case End::Interrupted: return scan.length == 2 ? push_alt(rest[1]) : scan.length;
+    case End::Open:
+      if (!final) return kIncomplete;
+      // A dangling ESC after the string is taken as a cut-off terminator.
+      return scan.length == 2 ? push_alt(rest[1]) : rest.size();
+    case End::Capped:
+      skip_ = Skip::String;
+      skipped_ = scan.length - 2;
+      return scan.length;
+  }
+  return scan.length;
+}
+
+size_t InputDecoder::skip(std::string_view rest, bool final) {
+  const auto end = [this](size_t used) {
+    skip_ = Skip::None;
+    return used;
+  };
+  for (size_t i = 0; i < rest.size(); ++i, ++skipped_) {
+    const char b = rest[i];
+    if (skip_ == Skip::Csi) {
+      if (IsCsiFinal(static_cast<unsigned char>(b))) return end(i + 1);
+      if (!IsCsiMiddle(static_cast<unsigned char>(b))) return end(i);
+    } else {
+      if (b == kBel || b == kCan || b == kSub) return end(i + 1);
+      if (b == kCtrlC) return end(i);
+      if (b == kEsc) {
+        if (i + 1 < rest.size()) return end(rest[i + 1] == '\\' ? i + 2 : i);
+        if (final) return end(i + 1);
+        return i;  // the ESC waits for the byte after it
+      }
+    }
+    if (skipped_ >= kLongestRun) return end(i);
+  }
+  return rest.size();
+}
+
+void InputDecoder::act_on_csi(std::string_view sequence) {
+  if (sequence == kPasteStart) {
+    pasting_ = true;
+    pasted_ = 0;
+  } else if (sequence.size() >= 2 && sequence[1] == '<') {
+    push_sgr_mouse(sequence);
+  } else if (const auto report = CursorReportOf(sequence)) {
+    push(*report);
+  } else if (const auto press = DecodeEscapeSequence(sequence)) {
+    push_key(*press);
+  }
 }
 
 size_t InputDecoder::named_sequence(std::string_view rest, bool& waiting, KeyPress& press) const {
@@ -282,7 +400,7 @@ size_t InputDecoder::decode_character(std::string_view rest, bool final, bool al
     push_key(press);
     return 1;
   }
-  const Cp437Character character = NextCp437Character(rest, final);
+  const Cp437Character character = NextCp437Character(rest, final, utf8_);
   if (character.used == kIncomplete) return kIncomplete;
   if (!character.byte) {
     push(OfType(InputEvent::Type::Refused));
@@ -321,65 +439,72 @@ size_t InputDecoder::decode_x10_mouse(std::string_view rest, bool final) {
   return kLength;
 }
 
-// ESC [ < button ; column ; row, then M for a press or m for a release;
-// the numbers in decimal, cells counted from 1.
-size_t InputDecoder::decode_sgr_mouse(std::string_view rest, bool final) {
+// [ < button ; column ; row, then M for a press or m for a release; the
+// numbers in decimal, cells counted from 1. Anything else is no report.
+void InputDecoder::push_sgr_mouse(std::string_view sequence) {
+  const char final = sequence.back();
+  if (final != 'M' && final != 'm') return;
   int numbers[3] = {0, 0, 0};
   size_t field = 0;
-  for (size_t i = 3; i < rest.size(); ++i) {
-    const char c = rest[i];
-    if (c == 'M' || c == 'm') {
-      if (field != 2) return i + 1;
-      const int code = numbers[0] & ~(4 | 8 | 16);
-      const int col = numbers[1] - 1;
-      const int row = numbers[2] - 1;
-      if (col < 0 || row < 0) return i + 1;
-      if (c == 'M' && (code == 64 || code == 65))
-        push_mouse(code == 64 ? MouseAction::WheelUp : MouseAction::WheelDown, col, row);
-      else if (code == 0)
-        push_mouse(c == 'M' ? MouseAction::Press : MouseAction::Release, col, row);
-      return i + 1;
-    }
+  for (const char c : sequence.substr(2, sequence.size() - 3)) {
     if (c == ';' && field < 2) {
       ++field;
-    } else if (c >= '0' && c <= '9' && numbers[field] < 100000) {
-      numbers[field] = numbers[field] * 10 + (c - '0');
+    } else if (c >= '0' && c <= '9') {
+      numbers[field] = std::min(numbers[field] * 10 + (c - '0'), 100000);
     } else {
-      // Not a report: the whole sequence is dropped, as far as it goes.
-      const size_t length = CsiLength(rest);
-      if (length == kIncomplete) return final ? rest.size() : kIncomplete;
-      return length == kMalformed ? i : length;
+      return;
     }
-    if (i + 1 >= kLongestSequence) return i + 1;
   }
-  return final ? rest.size() : kIncomplete;
+  const int code = numbers[0] & ~(4 | 8 | 16);
+  const int col = numbers[1] - 1;
+  const int row = numbers[2] - 1;
+  if (field != 2 || col < 0 || row < 0) return;
+  if (final == 'M' && (code == 64 || code == 65))
+    push_mouse(code == 64 ? MouseAction::WheelUp : MouseAction::WheelDown, col, row);
+  else if (code == 0)
+    push_mouse(final == 'M' ? MouseAction::Press : MouseAction::Release, col, row);
 }
 
 // Inside a paste: characters gather into one batch; line breaks, other
-// controls and escape sequences are dropped, up to the end marker.
+// controls and escape sequences are dropped, up to the end marker. Ctrl+C
+// ends the paste and acts; so does a paste longer than the bound.
 size_t InputDecoder::decode_pasted(std::string_view rest, bool final) {
+  if (pasted_ >= kLongestRun) {
+    end_paste();
+    return decode(rest, final);
+  }
   const auto first = static_cast<unsigned char>(rest.front());
+  size_t used = 1;
   if (first == kEsc) {
     if (rest.starts_with(kPasteEnd)) {
-      pasting_ = false;
-      end_paste_batch();
+      end_paste();
       return kPasteEnd.size();
     }
     if (!final && kPasteEnd.starts_with(rest)) return kIncomplete;
-    if (rest.size() >= 2 && rest[1] == '[') {
-      const size_t length = CsiLength(rest);
-      if (length == kIncomplete) return final ? rest.size() : kIncomplete;
-      if (length != kMalformed) return length;
+    if (rest.size() < 2) return final ? 1 : kIncomplete;
+    // Sequences and strings are passed over whole; an ESC before anything
+    // else is dropped alone.
+    if (rest[1] == '[') used = decode_csi(rest, final);
+    else if (OpensString(rest[1])) used = decode_string(rest, final);
+  } else if (first == kCtrlC) {
+    end_paste();
+    push(OfType(InputEvent::Type::Interrupt));
+  } else if (first >= 0x20 && first != 0x7F) {
+    const Cp437Character character = NextCp437Character(rest, final, utf8_);
+    used = character.used;
+    if (character.used != kIncomplete) {
+      if (character.byte) paste_ += static_cast<char>(*character.byte);
+      else paste_refused_ = true;
+      if (paste_.size() >= kPasteBatch) end_paste_batch();
     }
-    return 1;
   }
-  if (first < 0x20 || first == 0x7F) return 1;
-  const Cp437Character character = NextCp437Character(rest, final);
-  if (character.used == kIncomplete) return kIncomplete;
-  if (character.byte) paste_ += static_cast<char>(*character.byte);
-  else paste_refused_ = true;
-  if (paste_.size() >= kPasteBatch) end_paste_batch();
-  return character.used;
+  pasted_ += used;
+  return used;
+}
+
+void InputDecoder::end_paste() {
+  pasting_ = false;
+  end_paste_batch();
 }
 
 void InputDecoder::end_paste_batch() {

@@ -4,6 +4,12 @@
 // mouse reports and bracketed paste. Bytes may arrive in any pieces: one
 // read may hold many events, and one sequence may be split across reads;
 // what is held back for the rest of a sequence is kept until it comes.
+// Every control sequence and control string (OSC, DCS, APC, PM, SOS) is
+// consumed whole, whatever its length, and dropped when it means nothing:
+// none of its bytes ever becomes typed text or a key. Nothing holds the
+// keyboard: a sequence, a string or a paste that stops arriving ends when
+// the escape delay passes (flush), and one that runs on past a bound ends
+// there.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -33,10 +39,16 @@ class InputDecoder {
   void feed(std::string_view bytes, int64_t now_ms);
   // Nothing more came within the escape delay: what is held back is taken
   // as it stands (a lone ESC is the Esc key, a cut-off character is
-  // refused), and pasted text so far is passed on.
+  // refused, a cut-off sequence or string is dropped), and a paste whose
+  // end marker has not come ends with the text pasted so far.
   void flush(int64_t now_ms);
-  // True while bytes or pasted text are held back.
-  bool holding() const { return start_ < buffer_.size() || !paste_.empty() || paste_refused_; }
+  // True while bytes are held back or a sequence, a string or a paste is
+  // open: the caller then flushes once the escape delay passes.
+  bool holding() const { return start_ < buffer_.size() || skip_ != Skip::None || pasting_; }
+
+  // The bytes held back for the rest of a sequence or character: at most
+  // 64, whatever comes. Pasted text is passed on in batches of 64 KiB.
+  size_t held_bytes() const { return buffer_.size() - start_; }
 
   bool has_event() const { return !events_.empty(); }
   InputEvent take();
@@ -47,10 +59,16 @@ class InputDecoder {
   // more may come.
   size_t decode(std::string_view rest, bool final);
   size_t decode_escape(std::string_view rest, bool final);
+  size_t decode_csi(std::string_view rest, bool final);
+  size_t decode_string(std::string_view rest, bool final);
   size_t decode_character(std::string_view rest, bool final, bool alt);
   size_t decode_x10_mouse(std::string_view rest, bool final);
-  size_t decode_sgr_mouse(std::string_view rest, bool final);
   size_t decode_pasted(std::string_view rest, bool final);
+  // Passes over the part of a sequence or string beyond what is kept.
+  size_t skip(std::string_view rest, bool final);
+  void act_on_csi(std::string_view sequence);
+  void push_sgr_mouse(std::string_view sequence);
+  size_t push_alt(char c);
   // The longest named sequence rest starts with, or 0; waiting is set when
   // rest is the start of a longer named sequence.
   size_t named_sequence(std::string_view rest, bool& waiting, KeyPress& press) const;
@@ -59,13 +77,21 @@ class InputDecoder {
   void push_key(const KeyPress& press);
   void push_mouse(MouseAction action, int col, int row);
   void end_paste_batch();
+  void end_paste();
 
   std::vector<KeySequence> sequences_;
   std::string buffer_;
   size_t start_ = 0;  // bytes before it are decoded
   std::deque<InputEvent> events_;
   int64_t now_ms_ = 0;
+  bool utf8_ = true;  // the locale's encoding is UTF-8
+  // The part of a sequence or string beyond what is kept is passed over
+  // byte by byte: skipped_ counts its bytes after ESC and the opener.
+  enum class Skip : uint8_t { None, Csi, String };
+  Skip skip_ = Skip::None;
+  size_t skipped_ = 0;
   bool pasting_ = false;
+  size_t pasted_ = 0;           // bytes of the open paste so far
   std::string paste_;          // pasted text so far, CP437 bytes
   bool paste_refused_ = false;  // a pasted character had no CP437 byte
   bool left_down_ = false;      // X10 reports do not say which button went up
