@@ -36,6 +36,7 @@ TEST(TypedAhead, KeysTypedAheadAtStartGoStraightToTheEditorsFrame) {
     term.set_typed_ahead(typed_ahead);
     testing_support::OpenLeague(term, "LEAGUE.LGE");
     size_t screens_before_digits = 0;
+    size_t digit_frames = 0;
     std::string last_name;
     term.on_script_end(testing_support::Bounded([&](tk::ScriptedTerminal& t) {
       if (screens_before_digits == 0) {
@@ -43,15 +44,15 @@ TEST(TypedAhead, KeysTypedAheadAtStartGoStraightToTheEditorsFrame) {
         t.click(40, 2).key(tk::Key::End).type("1234");  // the last name box
       } else if (last_name.empty()) {
         last_name = tk::Session::Current().Find("Players")->control("Text1", 0).Text();
-        t.alt('x');
+        digit_frames = t.screens().size() - screens_before_digits;
+        t.interrupt();  // leaves at once; Exit would ask about the changed name
       }
     }));
-    EXPECT_EQ(testing_support::RunProgramScripted(term).status, 0);
+    EXPECT_EQ(testing_support::RunProgramScripted(term).status, tk::kExitInterrupted);
     EXPECT_NE(last_name.find("1234"), std::string::npos) << "typed ahead " << typed_ahead;
     last_names.push_back(last_name);
     EXPECT_EQ(AnyScreenShows(term, "companion utility"), !typed_ahead) << "the opening window";
     EXPECT_EQ(AnyScreenShows(term, "Directories:"), !typed_ahead) << "the file dialog";
-    const size_t digit_frames = term.screens().size() - screens_before_digits;
     if (typed_ahead) EXPECT_EQ(digit_frames, 1u) << "the click, End and four digits, one frame";
     else EXPECT_GE(digit_frames, 5u);
   }
