@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The baseline: the league's two files read with nothing of the program in
 // between, each whole in one positioned read, and the years byte of every
 // player record looked at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A league of realistic size for the benchmarks, written into a private
 // temporary folder that is removed with it: a league file of 32,000 bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CSV round trip at its largest, on the real program against the limit
 // program (csv_limit) in the same run, each as a whole process from start
 // to exit, printed as the ratio of the medians:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The limit for the CSV benchmark: the least a program can do to write a
 // pool's list and to bring an edited one back.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor at work, on a league whose rookie pool holds 30,000 players: saving
 // the selected player (Alt+S: the record written and flushed, the pool's
 // list rebuilt from the file, the player loaded again, the window painted),

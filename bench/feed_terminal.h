@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A headless terminal for timed runs of the editor. Whenever the program
 // waits for input and none is queued, a callback queues the next step. Only

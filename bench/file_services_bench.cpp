@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading every record of a player file: through the file services'
 // get_record, which serves records from an aligned read-ahead block, against
 // one positioned read per record.

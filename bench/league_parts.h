@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pieces the benchmarks' generated leagues share: the names their
 // players are given, and team records whose rosters name the player

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The limit for the terminal benchmark: the least a program can do for each
 // step the user takes, with ncurses drawing the same 80 x 25 frames.
 //

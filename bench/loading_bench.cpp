@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a league as the program does it: the whole program on the scripted
 // terminal, through the opening window and the file dialog. Timed is what
 // follows the Enter on the league's name until the editor waits for input:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Steps that take the whole program from its opening window into the editor
 // on a league in the current directory, on either headless terminal.

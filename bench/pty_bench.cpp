@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a user feels, measured on the real program: quillmoor runs on a
 // pseudo-terminal of 80 x 25 cells (TERM=xterm-256color) and each step is
 // timed from the keys or click that ask for it to the last byte of the frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A program run on a pseudo-terminal of 80 x 25 cells (TERM=xterm-256color,
 // a UTF-8 locale), as a user's terminal would run it: bytes typed in, its

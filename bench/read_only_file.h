@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file descriptor opened for reading only, closed with the object: the
 // benchmarks' own reads, with no part of the program in between.

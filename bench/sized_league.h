@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Leagues of a chosen size for the terminal benchmark: a league file of a
 // given length holding a given number of team records, and a player file

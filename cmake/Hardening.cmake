@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Hardening of optimised builds, as Debian's default build flags do it:
 # fortified libc calls, stack protection, a position-independent executable
 # and a read-only relocation table resolved at start. Debug builds are left

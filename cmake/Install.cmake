@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation and the Debian package. `cmake --install` puts in place the
 # program (stripped in optimised builds), its compressed manual page, the
 # bash completion and the copyright and changelog; `cpack -G DEB` packages

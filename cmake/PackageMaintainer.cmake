@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Read by cpack before it builds a package. A Debian package needs a
 # maintainer: the packager names one, at configure time or to cpack, as
 # -DQUILLMOOR_MAINTAINER="Name <address>".

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for quillmoor: its options, the pools after --list, CSV
 # files after --import and league files (.LGE in any case) or folders for
 # LEAGUE.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CSV reader on any bytes: it never fails but by reporting a fault; a
 // table it reads whole, written out again field by field as the list writes
 // fields (after a byte-order mark, with commas and CR LF), reads back to the

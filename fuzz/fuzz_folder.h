@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A private temporary folder for the files a fuzz target writes, made on
 // first use and removed when the process ends normally, and whole-file reads

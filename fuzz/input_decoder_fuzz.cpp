@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input decoder over any bytes a terminal could send: no crash and no
 // undefined behaviour; the same events whether the bytes come in one read,
 // in pieces of any length or a byte at a time; never more than 64 bytes

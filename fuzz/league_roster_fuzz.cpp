@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The league loader: any bytes as a league file, scanned for team tags and
 // every team's roster read as the roster pass reads it. The input's first
 // byte puts that many units of 16 KiB of zero bytes (less three) before the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name fields of a player record: any 13 bytes decode to the text before
 // their first zero byte; any text encodes to all 13 bytes whatever the field
 // held before, as its first 13 bytes, a zero after the last non-blank and

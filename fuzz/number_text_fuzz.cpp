@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The old runtime's number conversions: a number shown as text reads back as
 // the same number; reading text ignores blanks and tabs wherever they stand
 // and stops at the first character that cannot continue the number; rounding

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving a player: a player file of up to 40 records or near the 32,767-record
 // limit (sparse, with the input's bytes around the saved record), a record
 // chosen anywhere (also across a read-ahead block boundary), random edits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The import on any CSV and any player records (a league of six records and
 // no team, so that every record is a rookie or a free agent whatever it
 // holds). Checks that a refused import changes no byte; that an import done

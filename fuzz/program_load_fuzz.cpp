@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program on a league made from the input. Header: two bytes
 // (low byte first) give the length of the league bytes that follow it; the
 // third byte puts that many units of 16 KiB of blanks (less three bytes)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A property a fuzz target checks: when it does not hold, the input is a
 // finding, so the target says which property failed and aborts (libFuzzer

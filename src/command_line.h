@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's arguments: what the user asked for, read with getopt_long
 // (options before or after the league's name, "--" ends the options).

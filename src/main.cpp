@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry: reads the arguments, then runs the editor on the real terminal
 // or one of the forms that need no terminal.
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text from file names and arguments made safe to print: it may reach a
 // terminal, where a control character would act instead of showing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The entry: arguments, then the editor on a terminal or a batch job, and
 // the exit statuses. Includes the editor, the batch jobs and the toolkit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stdio_stream.h"
 
 StdioStreamBuf::int_type StdioStreamBuf::overflow(int_type ch) {

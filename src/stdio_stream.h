@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An output stream on a C stdio stream, for the forms that print (help,
 // version, the batch mode). The standard streams are left out of the

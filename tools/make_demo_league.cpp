@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_demo_league: writes the bundled demo league, DEMO.LGE and DEMO.PYR,
 // into a folder. Everything in it is invented, and it is made by a fixed-seed
 // generator of its own, so the two files are identical on every machine.

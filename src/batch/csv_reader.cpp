@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/csv_reader.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text in the CSV form spreadsheets write (RFC 4180) read into rows of
 // fields: a byte-order mark at the start is passed over; lines end in CR LF,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/import_values.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The values of a pool's CSV checked and stored by the editor's own rules,
 // never cut or clamped: a name as Save stores the text of a name box, a

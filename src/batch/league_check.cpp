@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/league_check.h"
 
 #include "data/league_file.h"

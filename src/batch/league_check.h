@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // batch: the jobs that run without a terminal (--check, --list). They
 // include the data layer and the toolkit's file services, never a window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The columns of a pool's CSV, in the order the list writes them; the import
 // finds them by these names.

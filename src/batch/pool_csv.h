@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A pool of players as CSV (RFC 4180) for spreadsheets: a header line, then
 // one line per player in pool order, names converted from code page 437 to

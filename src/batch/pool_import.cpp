@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/pool_import.h"
 
 #include <algorithm>

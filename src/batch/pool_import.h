@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A pool's CSV, as the list writes it and a spreadsheet gives it back,
 // brought into the player file: every row checked first, by the editor's

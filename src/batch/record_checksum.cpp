@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/record_checksum.h"
 
 #include <array>

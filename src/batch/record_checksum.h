@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The checksum a pool's CSV carries for each record: CRC-32 (the one of zip
 // and PNG) of the record's bytes as they were listed, as eight hex digits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "data/league_file.h"
 
 #include <algorithm>

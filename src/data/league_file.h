@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The league file as this program reads it: a plain run of bytes in which
 // team records are found by their tag, each with 45 roster slots naming

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Opening a league's two files: the league file (read only) and the player
 // file beside it, with every refusal worded for the user. The editor and the

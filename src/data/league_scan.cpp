@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "data/league_scan.h"
 
 #include <algorithm>

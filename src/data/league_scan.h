@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Finding a league's team records and checking their rosters against the
 // player file. The loading passes stop at the first problem, the batch check

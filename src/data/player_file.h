@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // data: the host game's file formats. Includes only the toolkit's file
 // services; knows no window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "data/position_table.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 15 positions, always in this order, with the 16-bit code a player
 // record stores for each, and the two lookups between code and name.

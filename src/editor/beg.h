@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The opening window: what the program is for, and an OK button.
 #include <span>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/ed_draft.h"
 
 #include <algorithm>

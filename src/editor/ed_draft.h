@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // editor: the program's windows and their event procedures. Includes the
 // toolkit and the data layer, never curses.

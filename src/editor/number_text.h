@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The old runtime's conversions between numbers and text, as the editor's
 // boxes use them: numbers shown with a blank where a minus would stand, text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player editor window: its layout and wiring tables, its event
 // procedures and the operations they share (the pool list, loading a player,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The progress window shown while the league is loaded: its title names the
 // running pass, its gauge shows how far the pass has come.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/codepage437.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Code page 437 <-> Unicode. Names in the host game's files are CP437 bytes;
 // every byte has a printable glyph, so no file byte reaches a terminal as a

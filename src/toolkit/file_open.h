@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The modal file-open dialog: drive, directory and file lists, a name box,
 // OK and Cancel.

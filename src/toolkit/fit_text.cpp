@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/fit_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fitting a message into the room it has, so that its end (usually the
 // reason something failed) always shows: the longest path in it gives way in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A window: its frame and title, its controls built from a layout table,
 // lookup by name and index, the focus, tab order and access keys.

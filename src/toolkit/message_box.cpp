@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/message_box.h"
 
 #include <algorithm>

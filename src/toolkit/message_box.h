@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The modal message box: a centred window with the text and OK, Yes and No,
 // or Yes, No and Cancel.

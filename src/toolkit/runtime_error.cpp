@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/runtime_error.h"
 
 #include "toolkit/codepage437.h"

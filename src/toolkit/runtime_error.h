@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's runtime errors. They end the program through the error report
 // (exit status 255); nothing below the entry catches them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 80 x 25 character desktop that every form paints into. Each cell holds a
 // code page 437 byte and two palette colours (0-15, DOS order: 1 blue, 4 red).

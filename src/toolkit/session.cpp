@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/session.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // toolkit: a character-mode forms runtime (forms, session, dialogs, error
 // report) over its terminal, controls and files folders. Knows no league

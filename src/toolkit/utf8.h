@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // UTF-8, for typed text, for file names and for showing CP437 glyphs as
 // text. One reader serves input and output: it accepts only well-formed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line forms of the real binary, run without a terminal: exit
 // status and exactly what goes to standard output and standard error.
 #include <gtest/gtest.h>

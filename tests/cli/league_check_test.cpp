@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --check on fixture leagues, run as the real binary without a terminal:
 // the summary, every problem of a malformed league on a line of its own,
 // the exit status, and both files unchanged afterwards.

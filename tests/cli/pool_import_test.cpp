@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --import from the real binary: the list brought back unchanged changes no
 // byte, whatever a spreadsheet did to its form; every bad row is refused
 // with its line, column and value, and then neither file changes; a second

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // League file names made to attack a terminal, or not valid UTF-8, run as
 // the real binary: --check and --list print them as valid text with every
 // control code shown as a glyph or U+FFFD, never as the code itself.

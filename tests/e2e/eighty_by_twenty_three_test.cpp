@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tmux in an 80 x 24 terminal gives an 80 x 23 pane: there the editor, its
 // position list (down to the last entry), the heal question and the file
 // dialog are all usable; Alt+S, F2 and Esc then S each save; a pane too

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End to end where a real system is needed: a save on a full file system
 // whose write stops half-way leaves the record as it was, and a read error
 // in a folder whose name is a terminal title sequence is reported with the

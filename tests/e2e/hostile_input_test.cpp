@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input a dropped link or a chatty terminal sends, in tmux on the demo
 // league: a paste whose end marker never comes does not hold the keyboard,
 // and answers to queries nobody asked (OSC, DCS, SOS strings) type nothing.

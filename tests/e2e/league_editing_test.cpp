@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End to end on the demo league: the built program in a real terminal opens
 // the league through its dialog, and an edited rookie is saved into exactly
 // his record's bytes.

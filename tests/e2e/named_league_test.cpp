@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End to end: a league named on the command line, in a real terminal. The
 // demo league opens straight into the editor; a league without its player
 // file shows why, then the file dialog in that league's folder.

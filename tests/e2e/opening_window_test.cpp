@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program in a real terminal (a private tmux server): the opening
 // window is drawn, keyboard and mouse dismiss it, the program ends with
 // status 0, and the terminal is left as it was, also after signals. Mouse

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program on a pseudo-terminal whose reader never answers a cursor-
 // position request: it asks once, waits a short while, and then draws every
 // frame without waiting; and on one whose reader answers every request, no

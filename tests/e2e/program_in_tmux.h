@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the end-to-end tests run in a private tmux pane: the built program,
 // or an interactive shell to start it from where job control is wanted; and

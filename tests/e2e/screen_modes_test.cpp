@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor on the demo league in the terminal modes people have: without
 // colours (NO_COLOR), without UTF-8 (LANG=C), with 8 colours, in an 80 x 24
 // window and in one too small. Every state the colours show stays visible,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End to end: the bash completion in an interactive bash in a real
 // terminal, completed by readline on Tab. League files are offered and the
 // player file is not; a folder with a space comes back quoted and with its

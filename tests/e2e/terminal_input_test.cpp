@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input as real terminals deliver it, on the demo league in tmux: clicks
 // whose press and release come in one write, typing in a locale without
 // UTF-8, and the terminal put back when the error report's prompt is left,

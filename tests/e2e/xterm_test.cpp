@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program in a real terminal emulator with its default settings:
 // xterm on a virtual X display (Xvfb), driven by real X key and mouse
 // events (xdotool). Alt+S saves, a click switches the pool, Alt+X leaves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every button's access-key letter stands out from its face in every
 // colour mode: its contrast ratio against the face, in the terminal colours
 // the palette maps both to (xterm's default colours; with 8 colours a bold

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys in the editor as a user types them: a number box entered by Tab has
 // its loaded value marked, the digit filter beeps at Enter, Esc and
 // Ctrl+letters, a long name shows from its start once left, Esc and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fault loops: a whole save, and a whole load, run again and again with the
 // Nth system call failing, for every N until the operation completes, once
 // and persistently, for each kind of error. After each run no byte outside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The round trip through a spreadsheet gives what the editor gives: for each
 // edit, the bytes an import of the listed CSV with that cell changed leaves
 // in the player file are exactly the bytes the editor's Save leaves for the

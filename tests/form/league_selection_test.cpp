@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing a league: the file-open dialog as the program runs it, the
 // "Invalid League File" retry, deriving and opening the player file, and the
 // cases that must create or change no file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Details of choosing and loading a league that a slip could break
 // unnoticed: the dialog's directory line with single separators, the roster
 // pass moving its gauge team by team, and the league file opened without

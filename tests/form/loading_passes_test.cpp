@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four loading passes on fixture files: which records become rookies and
 // free agents, what the progress window shows, the limits of small, empty
 // and odd files, and malformed leagues ending through the error report with

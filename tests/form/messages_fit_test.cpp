@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messages that fit their room: the file dialog's one-row status line and a
 // message box too long for the screen both keep the reason at their end,
 // giving way in the path instead.

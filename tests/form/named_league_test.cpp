@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A league named on the command line: opened at once, as if confirmed in the
 // file dialog, or refused with the dialog's message and then the dialog in
 // the league's folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The opening and progress windows against their layout: frames, titles,
 // label, button and gauge positions and colours, and how they behave.
 #include <gtest/gtest.h>

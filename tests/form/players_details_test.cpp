@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Details of the editor a user sees and that a slip could break unnoticed:
 // names with bytes beyond ASCII shown whole and saved back, letters beyond
 // ASCII typed and stored as their CP437 bytes, each total following its own

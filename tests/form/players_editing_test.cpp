@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Editing in the editor window: the number boxes' digit filter and limit,
 // focus colours, totals, the name and position boxes, saving, clearing an
 // injury, leaving, and switching pools, with the file bytes checked after.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "players_fixture.h"
 
 #include <array>

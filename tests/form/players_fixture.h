@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A league on disk for the editor's form tests, and the screen cells of the
 // editor's controls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor window as built: every control's kind, place, size, colours and
 // caption, its initial states, its tab order, and a screen of a loaded player.
 #include <gtest/gtest.h>

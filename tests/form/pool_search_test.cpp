@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typing in the pool list finds a player by name: letters typed within a
 // second of each other make one search text, matched against the last name
 // and then the first name, in any case, from the line after the selection

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save takes the same lock as the import around its check of the disk and
 // its write: while another process holds the record's lock, Save says so
 // and writes nothing, keeping the edits; once the lock is gone it saves.

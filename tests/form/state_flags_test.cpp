@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The states that colours show are also flags on the screen's cells, which a
 // terminal without colours shows as reverse video, underline, bold and dim:
 // the focused control, the selected list line with and without the focus,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit rules later windows depend on, driven through a probe form on
 // the scripted terminal: focus order and events, list selection and double
 // clicks, option groups, access keys, the gauge's refusals, message boxes and

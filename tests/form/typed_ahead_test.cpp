@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typeahead first: input already waiting is handled before a frame is made,
 // so keys typed ahead at start go straight to the editor's frame, and a
 // window that is replaced before it could be shown is never drawn.

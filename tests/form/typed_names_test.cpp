@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A name typed into the file dialog is looked up on the disk, not in the
 // list: it opens a league beyond the part of a large folder the list holds,
 // and one in a folder that may be searched but not listed, with the same

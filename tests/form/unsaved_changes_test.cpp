@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A changed player is never dropped unasked: every way of leaving him asks
 // whether to save him (Yes saves and goes on, No drops and goes on, Cancel
 // and Esc stay with the changes), a reload asks whether to drop them, the

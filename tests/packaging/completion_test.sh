@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The bash completion, loaded as bash-completion loads it and run through
 # the function that `complete` registered for quillmoor, on a folder of
 # league files in mixed case, other files and a subfolder.

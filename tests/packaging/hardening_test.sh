@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The built program's ELF shows the hardening of an optimised build: a
 # position-independent executable, relocations resolved at start and then
 # read only, fortified libc calls and the stack protector.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `cmake --install` into a temporary prefix, staged with DESTDIR: the tree it
 # lays out, the installed program's --version and its manual page read with
 # `man -l`.

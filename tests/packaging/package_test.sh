@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `cpack -G DEB` from the build tree, then lintian on the package: no error
 # and no warning. A package without a maintainer is refused with a message.
 #   package_test.sh BUILD_DIR

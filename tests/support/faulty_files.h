@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Operating-system calls that go to the real ones but can be told to fail:
 // the Nth call of a kind with a given error, every open that asks for write

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/held_lock.h"
 
 #include <fcntl.h>

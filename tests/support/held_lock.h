@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An advisory write lock on a player file's records, held as another
 // process would hold it: a lock of its own open file description, which

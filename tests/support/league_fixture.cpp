@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/league_fixture.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fixture bytes for a league: player records given field by field, team
 // records given by their roster, and a league file with team records at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/pool_players.h"
 
 namespace testing_support {

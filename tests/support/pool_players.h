@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Players for the tests of the list and the import: names with code page
 // 437 letters, quotes, commas, semicolons and the characters a spreadsheet

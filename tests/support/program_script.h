@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Script steps that drive the whole program through its first windows.
 #include <functional>

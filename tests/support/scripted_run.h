@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs a routine, or the whole program, in a toolkit session on a scripted
 // terminal, and tells how it ended.

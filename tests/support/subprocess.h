@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs a program as a child process without a terminal: standard input from
 // /dev/null, standard output and error captured, in a session of its own so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A private temporary folder that is removed with everything in it when the
 // test ends, and small helpers to put and read whole files in it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // End-to-end tests run the built program in a real terminal: a pane of a
 // private tmux server. The program runs under a small wrapper that records

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437: the glyph drawn for every byte, its ASCII stand-in, and the
 // byte for a typed character. The upper half is checked against the C library's own IBM437
 // converter, so a slip in the table shows up byte by byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CSV reader: the forms spreadsheets save (a byte-order mark, CR LF, LF
 // or CR, commas or semicolons, quoted fields across lines) read to the same
 // rows; a fault is reported at the line it is on, and no row after it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File-name patterns as the file dialog filters with them: '*' any run of
 // characters, '?' any one, letters without regard to case.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbered files: reads with zero fill and the end flag, record addressing,
 // opens that never create and fall back to reading only, in-place writes
 // that never grow a file and report every failure.

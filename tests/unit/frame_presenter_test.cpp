@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame presenter of the real terminal, driven through a fake terminal
 // and a clock the test sets: frames are paced while the program is busy
 // but the final one always goes out before it waits; only changed cells are

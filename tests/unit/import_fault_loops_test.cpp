@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fault loops over the import: the whole import run again and again with
 // the Nth system call failing, for every N until it completes, once and
 // persistently, for each kind of error and each length of a short write.

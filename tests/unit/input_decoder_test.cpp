@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input decoder: byte strings as a terminal may deliver them in one read
 // become the expected events, and the same events in the same order when
 // the bytes are split across two reads at any position, or come one byte

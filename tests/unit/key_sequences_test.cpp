@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys by their terminfo names, with the modifiers of the extended
 // names, and the escape sequences decoded when terminfo does not name them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // League files: finding team records by their tag, roster slots, reading a
 // team record, and slot ids as player record numbers.
 #include "data/league_file.h"

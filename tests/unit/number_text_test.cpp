@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number text as the editor's boxes use it.
 #include "editor/number_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Player records: the name codec, the field layout, and reading and writing
 // records in place in a player file.
 #include "data/player_file.h"

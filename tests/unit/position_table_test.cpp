@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The position table and its two lookups, which leave their output alone
 // when nothing matches.
 #include "data/position_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runtime error's texts are written to the terminal as they are, so
 // every byte of a path in them comes out as its glyph.
 #include "toolkit/runtime_error.h"

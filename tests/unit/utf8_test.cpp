@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The UTF-8 reader that typed text and printed names share: well-formed
 // sequences only, each invalid byte read as U+FFFD on its own so that the
 // byte after it is never swallowed; and names made printable with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A combo box: an edit line with a drop-down list.
 #include <cstdint>

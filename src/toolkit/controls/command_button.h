@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Push buttons: the shared press behaviour and the plain command button.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The control base: name and index, geometry inside the form's client area,
 // colours, the common properties and the bound events.

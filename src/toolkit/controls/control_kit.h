@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The control kit: a 3-D command button and a gauge.
 #include <cstdint>

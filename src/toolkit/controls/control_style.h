@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Glyphs, colours and key tests shared by the standard controls.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // toolkit/controls: the control base and one file per control. Includes the
 // toolkit's screen and terminal keys, never curses, a form or a file.

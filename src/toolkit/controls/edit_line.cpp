@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/controls/edit_line.h"
 
 #include "toolkit/session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The single-line edit field inside text and combo boxes.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lines and selection shared by the list box and the combo box drop-down.
 #include <array>

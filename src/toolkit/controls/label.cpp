@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/controls/label.h"
 
 #include "toolkit/controls/control_style.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A static text: word-wrapped caption, optional frame.
 #include <string>

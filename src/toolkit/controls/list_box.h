@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A framed list of lines with a scroll bar.
 #include <cstdint>

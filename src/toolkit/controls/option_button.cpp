@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/controls/option_button.h"
 
 #include "toolkit/controls/control_style.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/controls/text_box.h"
 
 #include "toolkit/controls/control_style.h"

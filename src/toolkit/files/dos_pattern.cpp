@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/files/dos_pattern.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Names as DOS compares them: letters without regard to case (only the ASCII
 // letters fold; other bytes compare as they are), and file-name patterns:

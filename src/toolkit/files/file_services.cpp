@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/files/file_services.h"
 
 #include <fcntl.h>

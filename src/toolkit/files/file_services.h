@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // toolkit/files: numbered files, paths and DOS patterns over the operating
 // system's seam (os_files). Includes nothing of the terminal or the controls.

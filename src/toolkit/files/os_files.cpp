@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/files/os_files.h"
 
 #include <dirent.h>

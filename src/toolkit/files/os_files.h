@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The operating-system calls the file services use, behind an interface so
 // that tests can put faults (a refused write, a short write, a full disk)

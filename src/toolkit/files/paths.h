@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Path helpers for a DOS-minded program on a case-sensitive file system.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // At most one bell per interval, so that a burst of refused characters (a
 // paste, a key held down) rings once rather than once per character.

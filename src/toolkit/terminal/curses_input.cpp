@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input: the terminal reads standard input itself (poll and read) and
 // decodes the bytes with InputDecoder; curses is used for output only.
 // Curses decodes one key per call and loses mouse reports that arrive

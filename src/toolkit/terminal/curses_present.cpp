@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presenting the desktop: the DOS palette on the terminal's colours, or the
 // cells' state flags as attributes without colours, and CP437 glyphs, with
 // ASCII stand-ins where the locale has no UTF-8. What to draw, and when, the

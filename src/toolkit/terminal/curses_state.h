@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The curses terminal's state, shared by its files: start and shut-down
 // (curses_terminal.cpp), presenting frames (curses_present.cpp) and decoding

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting and ending character mode, and the terminal's public face.
 #define NCURSES_WIDECHAR 1
 
@@ -17,6 +18,7 @@
 #include <string_view>
 
 #include "toolkit/terminal/curses_state.h"
+#include "toolkit/terminal/escape_delay.h"
 
 namespace tk {
 
@@ -106,7 +108,7 @@ void CursesTerminal::State::start() {
   // Curses never reads input here, so it is not to look for typed-ahead
   // input in the middle of drawing either.
   typeahead(-1);
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  set_escdelay(EscapeDelayMs(std::getenv("ESCDELAY")));
   escape_delay_ms = get_escdelay();
   set_up_colours();
   set_up_keys();

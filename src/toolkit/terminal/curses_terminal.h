@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real terminal, on ncursesw: the 80 x 25 desktop centred in the
 // terminal window, the DOS palette on the terminal's colours, CP437 glyphs,

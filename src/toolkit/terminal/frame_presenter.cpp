@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/terminal/frame_presenter.h"
 
 #include <algorithm>

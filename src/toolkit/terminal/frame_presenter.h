@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Presenting desktop frames on a real terminal, apart from curses so that it
 // can be tested: where the desktop stands in the terminal, which cells

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Turns the bytes a terminal sends into input events: typed characters in
 // the locale's multibyte encoding, keys, escape sequences, X10 and SGR

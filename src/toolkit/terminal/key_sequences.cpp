@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/terminal/key_sequences.h"
 
 #include <algorithm>

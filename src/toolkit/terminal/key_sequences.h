@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The keys a terminal sends as sequences: the terminfo capabilities that
 // name them, and the sequences of xterm and the terminals like it that no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The DOS palette on a terminal's colours: which of the terminal's colours
 // (ANSI numbering: 0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta,

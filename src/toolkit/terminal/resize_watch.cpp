@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/terminal/resize_watch.h"
 
 #include <fcntl.h>

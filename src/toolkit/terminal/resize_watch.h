@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Tells the input loop that the terminal changed size: the SIGWINCH handler
 // writes a byte to a pipe that the loop polls along with standard input, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/terminal/scripted_terminal.h"
 
 #include "toolkit/codepage437.h"

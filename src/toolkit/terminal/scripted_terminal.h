@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The headless terminal for tests: a script of keys, typed text and mouse
 // clicks at desktop cells goes in; every presented screen, every beep and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // toolkit/terminal: the terminal backends (curses and the headless one for
 // tests) and the input decoder. Includes only the toolkit's screen; curses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/terminal/terminal_restore.h"
 
 #include <termios.h>

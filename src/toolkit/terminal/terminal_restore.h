@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Putting the terminal back as it was, also from a signal handler or
 // std::terminate: only async-signal-safe steps there, write(2) of bytes
