@@ -311,6 +311,22 @@ TEST_F(FileServicesTest, AWriteChangesOnlyItsRecord) {
   EXPECT_EQ(os.Count(OsCall::Fdatasync), 1);
 }
 
+// A lock another process holds refuses the write, and so does a failing
+// call; a file system that keeps no locks at all lets it go ahead.
+TEST_F(FileServicesTest, ALockHeldElsewhereRefusesAndAFileSystemWithoutLocksDoesNot) {
+  const struct {
+    int error;
+    bool refused;
+  } cases[] = {{EAGAIN, true}, {EACCES, true}, {EIO, true}, {ENOLCK, false}, {EOPNOTSUPP, false}, {ENOSYS, false}};
+  const std::string path = Put("A.PYR", Pattern(3 * kRecord));
+  ASSERT_TRUE(files.open(kFile, path, FileAccess::Random, kRecord, false).ok());
+  for (const auto& c : cases) {
+    os.FailNth(OsCall::WriteLock, 1, c.error);
+    const tk::RecordLock lock(files, kFile, 2, 2);
+    EXPECT_EQ(!lock.held(), c.refused) << std::strerror(c.error) << ": " << lock.refusal();
+  }
+}
+
 TEST_F(FileServicesTest, ARecordNotWhollyInTheFileIsRefusedAndTheFileNeverGrows) {
   for (const std::size_t length : {std::size_t{3 * kRecord}, std::size_t{3 * kRecord + 20}, std::size_t{0}}) {
     const auto content = Pattern(length);

@@ -400,7 +400,10 @@ std::string FileServices::lock_records(int16_t number, int64_t first, int64_t la
   const int64_t offset = RecordOffset(first, f.record_length);
   const int64_t end = RecordOffset(last + 1, f.record_length);
   const int error = os_.write_lock(f.fd, offset, end - offset);
-  if (error == 0) return {};
+  // A file system that keeps no locks (some network and FUSE mounts) cannot
+  // hold another of our processes off, but must not make saving impossible:
+  // the write then goes ahead, still guarded by the fresh read before it.
+  if (error == 0 || error == -ENOLCK || error == -EOPNOTSUPP || error == -ENOSYS) return {};
   const std::string which = (first == last ? "record " + std::to_string(first)
                                            : "records " + std::to_string(first) + " to " + std::to_string(last)) +
                             " of " + f.path;

@@ -116,8 +116,9 @@ class FileServices {
   // An advisory write lock on records first to last (1-based) of an open
   // file, taken without waiting, so that two processes of this program never
   // interleave a check of what a record holds with a write over it. A file
-  // opened read only takes none: nothing is written through it. Returns the
-  // refusal for the user, empty once the lock is held.
+  // opened read only takes none: nothing is written through it, and a file
+  // system that keeps no locks lets the write go ahead unlocked. Returns the
+  // refusal for the user, empty once the lock is held (or cannot be kept).
   std::string lock_records(int16_t number, int64_t first, int64_t last);
   // Releases the lock lock_records took on the same records.
   void unlock_records(int16_t number, int64_t first, int64_t last);
