@@ -224,12 +224,8 @@ void InputDecoder::push_mouse(MouseAction action, int col, int row) {
 // ESC and c alone: Alt held with the key c. Inside a paste it is dropped.
 size_t InputDecoder::push_alt(char c) {
   if (pasting_) return 2;
-  InputEvent e;
-  e.type = InputEvent::Type::Key;
-  e.key = Key::Char;
-  e.ch = static_cast<uint8_t>(c);
-  e.alt = true;
-  e.from_escape = true;
+  InputEvent e = CharacterKey(static_cast<uint8_t>(c));
+  e.alt = e.from_escape = true;
   push(std::move(e));
   return 2;
 }
@@ -387,10 +383,7 @@ size_t InputDecoder::decode_character(std::string_view rest, bool final, bool al
       case 0x00: return 1;  // Ctrl+Space: no key of the toolkit
       default: {
         // Ctrl+letter, and Ctrl with \ ] ^ _: the control code itself.
-        InputEvent e;
-        e.type = InputEvent::Type::Key;
-        e.key = Key::Char;
-        e.ch = first;
+        InputEvent e = CharacterKey(first);
         e.ctrl = true;
         e.alt = alt;
         push(std::move(e));
@@ -407,12 +400,8 @@ size_t InputDecoder::decode_character(std::string_view rest, bool final, bool al
     push(OfType(InputEvent::Type::Refused));
     return character.used;
   }
-  InputEvent e;
-  e.type = InputEvent::Type::Key;
-  e.key = Key::Char;
-  e.ch = *character.byte;
-  e.alt = alt;
-  e.from_escape = alt;
+  InputEvent e = CharacterKey(*character.byte);
+  e.alt = e.from_escape = alt;
   push(std::move(e));
   return character.used;
 }

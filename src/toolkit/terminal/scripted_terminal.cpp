@@ -29,30 +29,20 @@ ScriptedTerminal& ScriptedTerminal::key(Key key, bool alt) {
 }
 
 ScriptedTerminal& ScriptedTerminal::alt(char letter) {
-  InputEvent e;
-  e.type = InputEvent::Type::Key;
-  e.key = Key::Char;
-  e.ch = static_cast<uint8_t>(letter);
+  InputEvent e = CharacterKey(static_cast<uint8_t>(letter));
   e.alt = true;
   return push(e);
 }
 
 ScriptedTerminal& ScriptedTerminal::ctrl(char letter) {
-  InputEvent e;
-  e.type = InputEvent::Type::Key;
-  e.key = Key::Char;
-  e.ch = static_cast<uint8_t>(letter & 0x1F);
+  InputEvent e = CharacterKey(static_cast<uint8_t>(letter & 0x1F));
   e.ctrl = true;
   return push(e);
 }
 
 ScriptedTerminal& ScriptedTerminal::escape_with(char letter) {
-  InputEvent e;
-  e.type = InputEvent::Type::Key;
-  e.key = Key::Char;
-  e.ch = static_cast<uint8_t>(letter);
-  e.alt = true;
-  e.from_escape = true;
+  InputEvent e = CharacterKey(static_cast<uint8_t>(letter));
+  e.alt = e.from_escape = true;
   return push(std::move(e));
 }
 
@@ -60,13 +50,10 @@ ScriptedTerminal& ScriptedTerminal::type(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
     const char32_t c = NextUtf8(utf8, i);
     InputEvent e;
-    if (const auto byte = UnicodeToCp437(c)) {
-      e.type = InputEvent::Type::Key;
-      e.key = Key::Char;
-      e.ch = *byte;
-    } else {
+    if (const auto byte = UnicodeToCp437(c))
+      e = CharacterKey(*byte);
+    else
       e.type = InputEvent::Type::Refused;
-    }
     push(e, 50);
   }
   return *this;

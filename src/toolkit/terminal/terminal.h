@@ -63,6 +63,15 @@ struct InputEvent {
   std::string text;     // Paste: the text, without line breaks or other controls
 };
 
+// The key event of a character: its CP437 byte, no modifier yet.
+inline InputEvent CharacterKey(uint8_t ch) {
+  InputEvent e;
+  e.type = InputEvent::Type::Key;
+  e.key = Key::Char;
+  e.ch = ch;
+  return e;
+}
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
