@@ -6,19 +6,12 @@
 
 #include "data/position_table.h"
 #include "toolkit/codepage437.h"
+#include "toolkit/files/dos_pattern.h"
 #include "toolkit/utf8.h"
 
 namespace {
 
 constexpr uint8_t kMaxBoxValue = 100;
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerAscii(x) == LowerAscii(y);
-         });
-}
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -86,7 +79,7 @@ std::string StorePosition(std::string_view text, PlayerRec& player, std::vector<
   const int16_t code = player.PositionCode();
   const std::string_view current = PositionNameOf(code);
   const auto entry = std::find_if(kPositionTable.begin(), kPositionTable.end(),
-                                  [&](const PositionEntry& e) { return EqualsIgnoringCase(e.name, text); });
+                                  [&](const PositionEntry& e) { return tk::SameWithoutCase(e.name, text); });
   if (entry != kPositionTable.end()) {
     if (entry->code != code) {
       changes.push_back({"position", current.empty() ? std::to_string(code) : std::string(current),
@@ -121,14 +114,14 @@ std::string StoreNumber(std::string_view field_name, std::string_view text, uint
 std::string StoreInjury(std::string_view text, PlayerRec& player, std::vector<FieldChange>& changes) {
   text = TrimBlanks(text);
   const bool injured = player.Injured();
-  if (EqualsIgnoringCase(text, "no")) {
+  if (tk::SameWithoutCase(text, "no")) {
     if (injured) {
       player.ClearInjury();
       changes.push_back({"injured", "yes", "no"});
     }
     return {};
   }
-  if (EqualsIgnoringCase(text, "yes")) {
+  if (tk::SameWithoutCase(text, "yes")) {
     if (injured) return {};
     return "is not allowed: this player is not injured, and an injury can be cleared (no) but not set";
   }

@@ -13,6 +13,7 @@
 #include "data/player_file.h"
 #include "printable_text.h"
 #include "toolkit/codepage437.h"
+#include "toolkit/files/dos_pattern.h"
 #include "toolkit/runtime_error.h"
 
 namespace {
@@ -70,15 +71,10 @@ std::string ReadCsvFile(tk::FileServices& files, const std::string& path, std::s
   return {};
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::optional<PoolColumn> ColumnNamed(std::string_view header) {
   header = TrimBlanks(header);
   for (std::size_t c = 0; c < kPoolColumnNames.size(); ++c) {
-    const std::string_view name = kPoolColumnNames[c];
-    if (name.size() == header.size() &&
-        std::equal(name.begin(), name.end(), header.begin(), [](char a, char b) { return LowerAscii(a) == LowerAscii(b); }))
-      return static_cast<PoolColumn>(c);
+    if (tk::SameWithoutCase(kPoolColumnNames[c], header)) return static_cast<PoolColumn>(c);
   }
   return std::nullopt;
 }

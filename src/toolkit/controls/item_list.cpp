@@ -2,8 +2,8 @@
 #include "toolkit/controls/item_list.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "toolkit/files/dos_pattern.h"
 #include "toolkit/session.h"
 
 namespace tk {
@@ -81,11 +81,7 @@ std::optional<int16_t> ItemList::index_for_key(Key key, int rows) const {
 namespace {
 
 bool StartsWithAnyCase(std::string_view field, std::string_view text) {
-  if (text.empty() || field.size() < text.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(field[i])) != std::tolower(static_cast<unsigned char>(text[i])))
-      return false;
-  return true;
+  return !text.empty() && field.size() >= text.size() && SameWithoutCase(field.substr(0, text.size()), text);
 }
 
 }  // namespace
