@@ -63,6 +63,17 @@ struct FileServices::OpenFile {
     block = {};
   }
 
+  // A record's buffer longer than the file's records is the old runtime's
+  // bad record length; a write's old bytes must match its new ones.
+  void check_record_buffer(size_t size) const {
+    if (access == FileAccess::Random && static_cast<int64_t>(size) > record_length)
+      throw RuntimeError(kBadRecordLength);
+  }
+  void check_change(std::span<const uint8_t> bytes, std::span<const uint8_t> previous) const {
+    check_record_buffer(bytes.size());
+    if (previous.size() != bytes.size()) throw RuntimeError(kIllegalFunctionCall);
+  }
+
   bool block_covers(int64_t offset) const {
     return block_start >= 0 && offset >= block_start && offset < block_start + kBlockSize;
   }
@@ -217,8 +228,7 @@ void FileServices::get_bytes(int16_t number, int64_t position, std::span<uint8_t
 void FileServices::get_record(int16_t number, int64_t record, std::span<uint8_t> buffer) {
   OpenFile& f = file(number);
   const int64_t offset = RecordOffset(record, f.record_length);
-  if (f.access == FileAccess::Random && static_cast<int64_t>(buffer.size()) > f.record_length)
-    throw RuntimeError(kBadRecordLength);
+  f.check_record_buffer(buffer.size());
   f.read(offset, buffer);
 }
 
@@ -296,9 +306,7 @@ WriteResult FileServices::put_record(int16_t number, int64_t record, std::span<c
                                      std::span<const uint8_t> previous) {
   OpenFile& f = file(number);
   const int64_t offset = RecordOffset(record, f.record_length);
-  if (f.access == FileAccess::Random && static_cast<int64_t>(bytes.size()) > f.record_length)
-    throw RuntimeError(kBadRecordLength);
-  if (previous.size() != bytes.size()) throw RuntimeError(kIllegalFunctionCall);
+  f.check_change(bytes, previous);
   const std::string which = "record " + std::to_string(record) + " of " + f.path;
   if (std::string refusal = write_refusal(f, record, offset, static_cast<int64_t>(bytes.size())); !refusal.empty())
     return {false, false, std::move(refusal)};
@@ -340,9 +348,7 @@ BatchWriteResult FileServices::put_records(int16_t number, std::span<const Recor
   size_t farthest = 0;
   for (size_t i = 0; i < changes.size(); ++i) {
     const RecordChange& change = changes[i];
-    if (f.access == FileAccess::Random && static_cast<int64_t>(change.bytes.size()) > f.record_length)
-      throw RuntimeError(kBadRecordLength);
-    if (change.previous.size() != change.bytes.size()) throw RuntimeError(kIllegalFunctionCall);
+    f.check_change(change.bytes, change.previous);
     offsets[i] = RecordOffset(change.record, f.record_length);
     if (offsets[i] + static_cast<int64_t>(change.bytes.size()) >
         offsets[farthest] + static_cast<int64_t>(changes[farthest].bytes.size()))
