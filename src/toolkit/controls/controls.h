@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// toolkit/controls: the control base and one file per control. Includes the
-// toolkit's screen and terminal keys, never curses, a form or a file.
+// toolkit/controls: the control base and one file per control. They draw
+// into the toolkit's screen, take its terminal's keys and call the form and
+// session they run in; never curses, and never a file.
 // The standard controls: label, text box, combo box, list box, option button
 // and command button.
 #include "toolkit/controls/combo_box.h"
