@@ -11,7 +11,8 @@ namespace {
 // Blanks and the single and double frame lines of code page 437 (0xB3 to
 // 0xDA); shades and blocks, which draw scroll bars, bars and shadows, are
 // not among them.
-bool IsFrameOrBlank(uint8_t ch) { return ch == 0x00 || ch == ' ' || ch == 0xFF || (ch >= 0xB3 && ch <= 0xDA); }
+bool IsBlank(uint8_t ch) { return ch == 0x00 || ch == ' ' || ch == 0xFF; }
+bool IsFrameOrBlank(uint8_t ch) { return IsBlank(ch) || (ch >= 0xB3 && ch <= 0xDA); }
 
 // Words wrapped greedily at blanks into lines of at most width characters;
 // a word longer than a whole line is cut.
@@ -43,8 +44,7 @@ std::vector<std::string> Wrap(const std::vector<std::string>& words, int width) 
 bool FrameOnlyRow(const Screen& frame, int row) {
   if (frame.cursor_visible() && frame.cursor_row() == row) return false;
   for (const Cell& cell : frame.row(row)) {
-    const bool blank = cell.ch == 0x00 || cell.ch == ' ' || cell.ch == 0xFF;
-    if (!IsFrameOrBlank(cell.ch) || (blank && cell.attr != 0)) return false;
+    if (!IsFrameOrBlank(cell.ch) || (IsBlank(cell.ch) && cell.attr != 0)) return false;
   }
   return true;
 }
@@ -72,11 +72,7 @@ std::vector<std::string> TooSmallNotice(TerminalSize now, int rows_needed) {
 // request only after every byte before it. Meanwhile the newest state waits,
 // so a held key over a slow link costs one frame per link time, not one per
 // key.
-bool FramePresenter::waiting_for_answer() const {
-  if (unanswered_ == 0 || answers_ == Answers::No) return false;
-  const int64_t limit = answers_ == Answers::Unknown ? kFirstAnswerMs : kLateAnswerMs;
-  return clock_ms_() - asked_ms_ < limit;
-}
+bool FramePresenter::waiting_for_answer() const { return answer_left_ms() > 0; }
 
 void FramePresenter::ask(FrameOutput& out) {
   if (answers_ == Answers::No || !out.ask_position()) return;
@@ -106,9 +102,10 @@ void FramePresenter::answered(FrameOutput& out) {
 }
 
 int64_t FramePresenter::answer_left_ms() const {
-  if (!waiting_for_answer()) return -1;
+  if (unanswered_ == 0 || answers_ == Answers::No) return -1;
   const int64_t limit = answers_ == Answers::Unknown ? kFirstAnswerMs : kLateAnswerMs;
-  return std::max<int64_t>(0, asked_ms_ + limit - clock_ms_());
+  const int64_t left = asked_ms_ + limit - clock_ms_();
+  return left > 0 ? left : -1;
 }
 
 void FramePresenter::present_final(FrameOutput& out) {
