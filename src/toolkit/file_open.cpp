@@ -154,8 +154,7 @@ class FileOpenDialog {
           entries.kind(i) == EntryKind::Unknown ? KindAt(JoinPath(current_, std::string(name))) : entries.kind(i);
       if (kind == EntryKind::File) {
         capitals.assign(name);
-        for (char& c : capitals)
-          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        MakeUpperCase(capitals);
         files_.add(capitals, EntryKind::File);
       } else if (kind == EntryKind::Directory) {
         folders.push_back({name.front() == '.', UpperCase(name), std::string(name)});

@@ -14,8 +14,12 @@ char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) c = AsciiUpper(c);
+  MakeUpperCase(upper);
   return upper;
+}
+
+void MakeUpperCase(std::string& text) {
+  for (char& c : text) c = AsciiUpper(c);
 }
 
 std::string LowerCase(std::string_view text) {

@@ -9,6 +9,8 @@
 namespace tk {
 
 std::string UpperCase(std::string_view text);
+// The same in place, for text whose buffer is kept.
+void MakeUpperCase(std::string& text);
 std::string LowerCase(std::string_view text);
 bool SameWithoutCase(std::string_view a, std::string_view b);
 
