@@ -26,8 +26,8 @@
 
 #include "data/player_file.h"
 #include "data/position_table.h"
-#include "toolkit/codepage437.h"
-#include "toolkit/utf8.h"
+#include "toolkit/text/codepage437.h"
+#include "toolkit/text/utf8.h"
 
 namespace {
 

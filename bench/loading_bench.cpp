@@ -16,7 +16,7 @@
 #include "program.h"
 #include "program_steps.h"
 #include "toolkit/terminal/scripted_terminal.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace {
 

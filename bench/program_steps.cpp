@@ -5,8 +5,8 @@
 
 #include "editor/players.h"
 #include "program.h"
-#include "toolkit/form.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/form.h"
+#include "toolkit/forms/session.h"
 
 namespace bench {
 

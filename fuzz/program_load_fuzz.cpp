@@ -25,9 +25,9 @@
 #include "fuzz_folder.h"
 #include "program.h"
 #include "require.h"
-#include "toolkit/form.h"
+#include "toolkit/forms/form.h"
 #include "toolkit/terminal/scripted_terminal.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "printable_text.h"
+#include "toolkit/text/printable_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "command_line.h"
-#include "printable_text.h"
+#include "toolkit/text/printable_text.h"
 #include "program.h"
 #include "stdio_stream.h"
 #include "toolkit/terminal/curses_terminal.h"

@@ -5,9 +5,9 @@
 #include "batch/league_check.h"
 #include "batch/pool_csv.h"
 #include "batch/pool_import.h"
-#include "printable_text.h"
+#include "toolkit/text/printable_text.h"
 #include "toolkit/files/file_services.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 int RunQuillmoor(tk::Terminal& terminal, tk::OsFiles& os, const std::string& named_league) {
   tk::FileServices files(os);

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "data/position_table.h"
-#include "toolkit/codepage437.h"
-#include "toolkit/files/dos_pattern.h"
-#include "toolkit/utf8.h"
+#include "toolkit/text/codepage437.h"
+#include "toolkit/text/ascii_case.h"
+#include "toolkit/text/utf8.h"
 
 namespace {
 

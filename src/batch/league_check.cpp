@@ -5,7 +5,7 @@
 #include "data/league_open.h"
 #include "data/league_scan.h"
 #include "data/player_file.h"
-#include "printable_text.h"
+#include "toolkit/text/printable_text.h"
 #include "toolkit/runtime_error.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "batch/record_checksum.h"
 #include "data/player_file.h"
 #include "data/position_table.h"
-#include "toolkit/codepage437.h"
-#include "toolkit/utf8.h"
+#include "toolkit/text/codepage437.h"
+#include "toolkit/text/utf8.h"
 
 namespace {
 

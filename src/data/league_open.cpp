@@ -8,7 +8,7 @@
 
 #include "data/league_file.h"
 #include "data/player_file.h"
-#include "toolkit/files/dos_pattern.h"
+#include "toolkit/text/ascii_case.h"
 #include "toolkit/files/paths.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // The opening window: what the program is for, and an OK button.
 #include <span>
 
-#include "toolkit/form.h"
+#include "toolkit/forms/form.h"
 
 extern const tk::FormLayout kBegForm;
 std::span<const tk::ControlRow> BegLayout();

@@ -10,9 +10,9 @@
 #include "data/player_file.h"
 #include "editor/players.h"
 #include "editor/plswait.h"
-#include "toolkit/file_open.h"
+#include "toolkit/forms/file_open.h"
 #include "toolkit/files/paths.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 std::vector<int16_t> RookieRecs;
 std::vector<int16_t> FreeAgentRecs;

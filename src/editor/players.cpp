@@ -10,7 +10,7 @@
 #include "data/position_table.h"
 #include "editor/ed_draft.h"
 #include "editor/number_text.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 int16_t FormReady = 0;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "data/player_file.h"
-#include "toolkit/form.h"
+#include "toolkit/forms/form.h"
 
 extern const tk::FormLayout kPlayersForm;
 std::span<const tk::ControlRow> PlayersLayout();

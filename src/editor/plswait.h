@@ -4,7 +4,7 @@
 // running pass, its gauge shows how far the pass has come.
 #include <span>
 
-#include "toolkit/form.h"
+#include "toolkit/forms/form.h"
 
 extern const tk::FormLayout kPlswaitForm;
 std::span<const tk::ControlRow> PlswaitLayout();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/runtime_error.h"
 
-#include "toolkit/codepage437.h"
+#include "toolkit/text/codepage437.h"
 
 namespace tk {
 

@@ -16,9 +16,9 @@
 
 #include "editor/beg.h"
 #include "editor/players.h"
-#include "toolkit/form.h"
-#include "toolkit/message_box.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/form.h"
+#include "toolkit/forms/message_box.h"
+#include "toolkit/forms/session.h"
 #include "toolkit/terminal/palette.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "support/faulty_files.h"
 #include "support/program_script.h"
 #include "support/scripted_run.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace {
 

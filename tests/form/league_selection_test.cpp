@@ -16,7 +16,7 @@
 #include "support/program_script.h"
 #include "support/scripted_run.h"
 #include "support/temp_dir.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "editor/beg.h"
 #include "editor/plswait.h"
 #include "support/scripted_run.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace {
 

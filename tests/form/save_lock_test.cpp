@@ -12,7 +12,7 @@
 #include "support/held_lock.h"
 #include "support/program_script.h"
 #include "support/scripted_run.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace {
 

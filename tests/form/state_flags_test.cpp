@@ -8,7 +8,7 @@
 #include <array>
 
 #include "support/scripted_run.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "support/program_script.h"
 #include "support/scripted_run.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "players_fixture.h"
 #include "support/program_script.h"
 #include "support/scripted_run.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace testing_support {
 

@@ -3,7 +3,7 @@
 
 #include "program.h"
 #include "toolkit/files/file_services.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace testing_support {
 

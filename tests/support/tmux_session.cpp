@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "toolkit/utf8.h"
+#include "toolkit/text/utf8.h"
 
 extern char** environ;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <set>
 
-#include "toolkit/codepage437.h"
+#include "toolkit/text/codepage437.h"
 
 namespace {
 

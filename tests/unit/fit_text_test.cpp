@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Fitting messages into their room: the longest path gives way in its
 // middle so that the end of the message shows.
-#include "toolkit/fit_text.h"
+#include "toolkit/text/fit_text.h"
 
 #include <gtest/gtest.h>
 

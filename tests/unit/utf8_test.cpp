@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "printable_text.h"
-#include "toolkit/utf8.h"
+#include "toolkit/text/printable_text.h"
+#include "toolkit/text/utf8.h"
 
 namespace {
 

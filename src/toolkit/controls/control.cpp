@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "toolkit/form.h"
+#include "toolkit/forms/form.h"
 
 namespace tk {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "toolkit/controls/control_style.h"
-#include "toolkit/form.h"
+#include "toolkit/forms/form.h"
 #include "toolkit/runtime_error.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace tk {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/controls/edit_line.h"
 
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace tk {
 

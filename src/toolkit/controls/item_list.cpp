@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "toolkit/files/dos_pattern.h"
-#include "toolkit/session.h"
+#include "toolkit/text/ascii_case.h"
+#include "toolkit/forms/session.h"
 
 namespace tk {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "toolkit/controls/control_style.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace tk {
 

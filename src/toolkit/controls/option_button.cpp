@@ -2,7 +2,7 @@
 #include "toolkit/controls/option_button.h"
 
 #include "toolkit/controls/control_style.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace tk {
 

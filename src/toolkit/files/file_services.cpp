@@ -9,7 +9,7 @@
 #include <limits>
 #include <utility>
 
-#include "toolkit/files/dos_pattern.h"
+#include "toolkit/text/ascii_case.h"
 #include "toolkit/files/paths.h"
 #include "toolkit/runtime_error.h"
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "toolkit/files/dos_pattern.h"
+#include "toolkit/text/ascii_case.h"
 
 namespace tk {
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "toolkit/codepage437.h"
+#include "toolkit/text/codepage437.h"
 #include "toolkit/terminal/curses_state.h"
 #include "toolkit/terminal/palette.h"
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <utility>
 
-#include "toolkit/codepage437.h"
-#include "toolkit/utf8.h"
+#include "toolkit/text/codepage437.h"
+#include "toolkit/text/utf8.h"
 
 namespace tk {
 

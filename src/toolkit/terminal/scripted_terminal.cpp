@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/terminal/scripted_terminal.h"
 
-#include "toolkit/codepage437.h"
-#include "toolkit/utf8.h"
+#include "toolkit/text/codepage437.h"
+#include "toolkit/text/utf8.h"
 
 namespace tk {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "toolkit/message_box.h"
+#include "toolkit/forms/message_box.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "toolkit/fit_text.h"
-#include "toolkit/session.h"
+#include "toolkit/text/fit_text.h"
+#include "toolkit/forms/session.h"
 
 namespace tk {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 #include <algorithm>
 #include <new>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "toolkit/fit_text.h"
+#include "toolkit/text/fit_text.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "toolkit/codepage437.h"
+#include "toolkit/text/codepage437.h"
 
 #include <array>
 #include <string_view>
 
-#include "toolkit/utf8.h"
+#include "toolkit/text/utf8.h"
 
 namespace tk {
 

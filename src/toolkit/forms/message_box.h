@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/form.h"
+#include "toolkit/forms/form.h"
 
 namespace tk {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "printable_text.h"
+#include "toolkit/text/printable_text.h"
 
 #include <cstdint>
 
-#include "toolkit/codepage437.h"
-#include "toolkit/utf8.h"
+#include "toolkit/text/codepage437.h"
+#include "toolkit/text/utf8.h"
 
 std::string PrintableText(std::string_view text) {
   std::string out;

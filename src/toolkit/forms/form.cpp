@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "toolkit/form.h"
+#include "toolkit/forms/form.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 #include <stdexcept>
 
-#include "toolkit/files/dos_pattern.h"
-#include "toolkit/session.h"
+#include "toolkit/text/ascii_case.h"
+#include "toolkit/forms/session.h"
 
 namespace tk {
 namespace {

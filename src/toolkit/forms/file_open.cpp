@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "toolkit/file_open.h"
+#include "toolkit/forms/file_open.h"
 
 #include <unistd.h>
 
@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "toolkit/files/dos_pattern.h"
+#include "toolkit/text/ascii_case.h"
 #include "toolkit/files/file_services.h"
-#include "toolkit/fit_text.h"
+#include "toolkit/text/fit_text.h"
 #include "toolkit/files/paths.h"
-#include "toolkit/session.h"
+#include "toolkit/forms/session.h"
 
 namespace tk {
 namespace {

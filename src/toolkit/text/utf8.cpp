@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "toolkit/utf8.h"
+#include "toolkit/text/utf8.h"
 
 #include <cstdint>
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "toolkit/files/file_services.h"
-#include "toolkit/form.h"
+#include "toolkit/forms/form.h"
 #include "toolkit/runtime_error.h"
 #include "toolkit/screen.h"
 #include "toolkit/terminal/terminal.h"
