@@ -14,6 +14,14 @@ void FaultyFiles::FailNth(OsCall call, int nth, int error) {
 
 void FaultyFiles::RefuseWriteOpens(int error) { refuse_write_opens_ = error; }
 
+void FaultyFiles::BeforeNth(OsCall call, int nth, std::function<void()> action) {
+  actions_.push_back({false, call, Count(call) + nth, std::move(action)});
+}
+
+void FaultyFiles::BeforeNthCall(int nth, std::function<void()> action) {
+  actions_.push_back({true, OsCall::Open, total_ + nth, std::move(action)});
+}
+
 void FaultyFiles::WriteOnly(std::size_t k) { write_only_ = k; }
 
 void FaultyFiles::FailEveryKindFromNth(int nth, int error, bool persistent) {
@@ -47,6 +55,8 @@ int FaultyFiles::Count(OsCall call) const { return counts_[static_cast<std::size
 int FaultyFiles::Next(OsCall call) {
   const int count = ++counts_[static_cast<std::size_t>(call)];
   ++total_;
+  for (const Action& action : actions_)
+    if (action.any_kind ? action.at == total_ : action.call == call && action.at == count) action.run();
   if (const int error = PlannedError(call)) return error;
   const auto fault =
       std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) { return f.call == call && f.at == count; });
@@ -57,6 +67,7 @@ int FaultyFiles::open(const std::string& path, int flags) {
   opens_.push_back({path, flags});
   if (const int error = Next(OsCall::Open)) return -error;
   if (refuse_write_opens_ != 0 && (flags & O_ACCMODE) != O_RDONLY) return -refuse_write_opens_;
+  if (refuse_creates_ != 0 && (flags & O_CREAT) != 0) return -refuse_creates_;
   return tk::SystemFiles().open(path, flags);
 }
 
@@ -114,6 +125,16 @@ int FaultyFiles::write_lock(int fd, int64_t offset, int64_t length) {
 int FaultyFiles::unlock(int fd, int64_t offset, int64_t length) {
   if (const int error = Next(OsCall::Unlock)) return -error;
   return tk::SystemFiles().unlock(fd, offset, length);
+}
+
+int FaultyFiles::unlink(const std::string& path) {
+  if (const int error = Next(OsCall::Unlink)) return -error;
+  return tk::SystemFiles().unlink(path);
+}
+
+int FaultyFiles::sync_directory(const std::string& path) {
+  if (const int error = Next(OsCall::SyncDirectory)) return -error;
+  return tk::SystemFiles().sync_directory(path);
 }
 
 }  // namespace testing_support

@@ -7,6 +7,7 @@
 // these faults are put in by hand.
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,10 @@
 
 namespace testing_support {
 
-enum class OsCall { Open, Pread, Pwrite, Fdatasync, Fstat, Stat, Close, ClearNonblocking, ListDirectory, WriteLock, Unlock };
+enum class OsCall {
+  Open, Pread, Pwrite, Fdatasync, Fstat, Stat, Close, ClearNonblocking, ListDirectory, WriteLock, Unlock, Unlink,
+  SyncDirectory
+};
 
 class FaultyFiles : public tk::OsFiles {
  public:
@@ -28,6 +32,15 @@ class FaultyFiles : public tk::OsFiles {
   // Every listing of a folder fails with error, as for a folder that may be
   // searched but not listed.
   void RefuseListing(int error) { refuse_listing_ = error; }
+  // Every open that would make a file (O_CREAT) fails with error, as in a
+  // folder the user may not write or on a full disk.
+  void RefuseCreates(int error) { refuse_creates_ = error; }
+  // Runs action just before the nth call of this kind from now on (1 = the
+  // next one) goes to the system: a signal, another program's change to a
+  // file, the end of the process.
+  void BeforeNth(OsCall call, int nth, std::function<void()> action);
+  // The same, counting calls of every kind.
+  void BeforeNthCall(int nth, std::function<void()> action);
   // Every write stores only its first k bytes and reports k.
   void WriteOnly(std::size_t k);
 
@@ -66,6 +79,8 @@ class FaultyFiles : public tk::OsFiles {
   int list_directory(const std::string& path, std::vector<std::string>& names) override;
   int write_lock(int fd, int64_t offset, int64_t length) override;
   int unlock(int fd, int64_t offset, int64_t length) override;
+  int unlink(const std::string& path) override;
+  int sync_directory(const std::string& path) override;
 
  private:
   struct Fault {
@@ -86,7 +101,15 @@ class FaultyFiles : public tk::OsFiles {
   };
   int PlannedError(OsCall call);
 
-  std::array<int, 11> counts_{};
+  struct Action {
+    bool any_kind;
+    OsCall call;
+    int at;
+    std::function<void()> run;
+  };
+  std::vector<Action> actions_;
+  std::array<int, 13> counts_{};
+  int refuse_creates_ = 0;
   int total_ = 0;
   std::optional<Plan> plan_;
   bool fired_ = false;
