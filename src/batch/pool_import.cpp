@@ -394,26 +394,34 @@ Written WriteChanges(tk::FileServices& files, const std::vector<Change>& changes
                 " keeps their old bytes: the next run of Quillmoor on this league puts them back.",
             false};
   // The journal goes once the records are on disk, or have their old bytes
-  // back; one that cannot go would undo a whole import at the next run.
+  // back (a journal left then only puts back what the records hold).
   const std::string removal = journal.remove();
   if (!written.ok) {
-    std::string message = (written.changed ? changed_by_another : std::string()) + written.message;
-    if (!removal.empty())
-      message += " But " + removal + ": remove it before the league is opened again.";
+    const std::string message = (written.changed ? changed_by_another : std::string()) + written.message;
     if (written.stopped) return ended_by_signal(message, false);
-    return {removal.empty() ? 1 : kImportPartlyWritten, message, false};
+    return {1, message, false};
+  }
+  if (!removal.empty()) {
+    // A journal that stays would undo the import at the next run: it is
+    // undone now instead, so that the file is as the report says.
+    std::vector<tk::RecordChange> undo;
+    undo.reserve(writes.size());
+    for (const tk::RecordChange& change : writes) undo.push_back({change.record, change.previous, change.bytes});
+    const tk::BatchWriteResult undone = files.put_records(kPlayerFile, undo);
+    if (!undone.ok)
+      return {kImportPartlyWritten,
+              "every record was written, but " + removal + ", and putting the old records back failed: " +
+                  undone.message + " The rollback journal keeps their old bytes: the next run of Quillmoor on "
+                                   "this league puts them back.",
+              false};
+    journal.remove();
+    return {1, "every record was written, but " + removal + ": so every record got its old bytes back, and nothing was written", false};
   }
   if (std::string changed = files.changed_since(kPlayerFile, length_read); !changed.empty())
     return {kImportPartlyWritten,
             changed_by_another + changed + " while " + std::to_string(writes.size()) + " records were written to " +
                 path + ": they were written and flushed to the file that was read, which may no longer be the one "
-                       "at that name, or whole" +
-                (removal.empty() ? "" : "; and " + removal),
-            false};
-  if (!removal.empty())
-    return {kImportPartlyWritten, "every record was written, but " + removal +
-                                      ": remove it by hand before the league is opened again, or the next run puts "
-                                      "the old records back",
+                       "at that name, or whole",
             false};
   if (held.signal() != 0) return ended_by_signal("the import was written whole", true);
   return {};

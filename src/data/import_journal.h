@@ -38,8 +38,8 @@ class ImportJournal {
   // folder. Returns why it could not be written (nothing of it is left
   // then), empty once it is on disk.
   std::string write(const std::string& player_path, int64_t player_length, std::span<const tk::RecordChange> changes);
-  // Removes the journal and flushes its folder; returns why it could not be,
-  // empty once it is gone.
+  // Removes the journal and flushes its folder; returns why it could not be
+  // removed, empty once it is gone.
   std::string remove();
   const std::string& path() const { return path_; }
 

@@ -137,8 +137,8 @@ std::vector<BadCase> BadCases() {
       {"malformed checksum", "record,checksum\r\n1,xyz\r\n",
        {"line 2, column \"checksum\": \"xyz\" is not allowed: a checksum is the 8 hex digits the list wrote"}},
       {"quoted field cut off", "record,last name\r\n1,\"Smith\r\n",
-       {"line 2: a field in quotes that starts on this line has no closing quote"}},
-      {"text after a closing quote", "record,last name\r\n1,\"Sm\"ith\r\n", {"line 2: text after the closing quote"}},
+       {"line 2, column 2: a field in quotes that starts on this line has no closing quote"}},
+      {"text after a closing quote", "record,last name\r\n1,\"Sm\"ith\r\n", {"line 2, column 2: text after the closing quote"}},
       {"invalid UTF-8", "record,last name,first name\r\n1,Sm\xFF,\xC1\x81\r\n",
        {"line 2, column \"last name\": \"Sm\uFFFD\" is not valid UTF-8",
         "line 2, column \"first name\": \"", "\" is not valid UTF-8"}},
@@ -168,10 +168,10 @@ std::vector<BadCase> BadCases() {
       {"an injury set", "record,injured\r\n3,yes\r\n",
        {"line 2, column \"injured\": \"yes\" is not allowed: this player is not injured, and an injury can be "
         "cleared (no) but not set"}},
-      {"a row of too few fields", "record,years\r\n1\r\n", {"line 2: 1 fields, where the header line has 2"}},
+      {"a row of too few fields", "record,years\r\n1\r\n", {"line 2, column 2: the row has 1 field, where the header line has 2"}},
       {"every fault of many rows", "record,years,injured\r\n1,0,no\r\n3,200,no\r\n\r\n6,0,yes\r\n4,\"3\r\n",
-       {"4 faults", "line 3, column \"years\": \"200\"", "line 4: 1 fields", "line 5, column \"injured\": \"yes\"",
-        "line 6: a field in quotes"}},
+       {"4 faults", "line 3, column \"years\": \"200\"", "line 4, column 2: the row has 1 field", "line 5, column \"injured\": \"yes\"",
+        "line 6, column 2: a field in quotes"}},
       {"no header line", "", {"line 1: no header line"}},
   };
 }

@@ -4,13 +4,16 @@
 // persistently, for each kind of error and each length of a short write.
 // After every run the league file is as it was, and the player file holds
 // all the old records or all the new ones, but for the records the message
-// names as perhaps partly written, each byte of which is old or new.
+// names as perhaps partly written, each byte of which is old or new; and
+// after the next run (a check) it holds all the old records or all the new
+// ones, with no rollback journal left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -38,6 +41,12 @@ struct ImportRun {
   int status = -1;
   std::string err;
   std::vector<uint8_t> league, players;
+  std::vector<uint8_t> players_after_next;  // after the next run, a check without faults
+  std::string next_out, next_err;
+  // After the next run: only a journal whose writing failed and whose
+  // removal failed too, which the next run refuses as torn, touching
+  // nothing.
+  bool journal_left = false;
 };
 
 ImportRun Import(FaultyFiles* os, const std::function<void(FaultyFiles&)>& arm) {
@@ -56,6 +65,12 @@ ImportRun Import(FaultyFiles* os, const std::function<void(FaultyFiles&)>& arm) 
   run.err = err.str();
   run.league = ReadFileBytes(dir / "L.LGE");
   run.players = ReadFileBytes(dir / "L.PYR");
+  std::ostringstream next_out, next_err;
+  RunCheck(line.league, next_out, next_err);
+  run.next_out = next_out.str();
+  run.next_err = next_err.str();
+  run.players_after_next = ReadFileBytes(dir / "L.PYR");
+  run.journal_left = std::filesystem::exists(dir / "L.PYR-journal");
   return run;
 }
 
@@ -78,13 +93,23 @@ Outcome Check(const ImportRun& run, const std::vector<uint8_t>& old_bytes, const
               const std::vector<uint8_t>& league, const std::string& label) {
   EXPECT_EQ(run.league, league) << label;
   EXPECT_EQ(run.players.size(), old_bytes.size()) << label;
+  if (run.journal_left) {
+    EXPECT_EQ(run.players_after_next, old_bytes) << label;
+    EXPECT_NE(run.next_out.find("cannot be applied to"), std::string::npos) << label << ": " << run.next_out;
+  }
+  EXPECT_TRUE(run.players_after_next == old_bytes || run.players_after_next == new_bytes) << label << ": " << run.err;
+  if (run.status == 3) EXPECT_EQ(run.players_after_next, old_bytes) << label << ": " << run.next_err;
   if (run.status == 0) {
     EXPECT_EQ(run.players, new_bytes) << label;
     return Outcome::AllNew;
   }
-  EXPECT_EQ(run.status, 1) << label;
+  EXPECT_TRUE(run.status == 1 || run.status == 3) << label << ": " << run.status;
   EXPECT_NE(run.err.find("quillmoor: "), std::string::npos) << label;
-  const std::vector<int16_t> named = NamedPartlyWritten(run.err);
+  // Partly written (the records named, or all of them when the records were
+  // written but could not be undone): each byte old or new, and the next run
+  // puts every old record back from the journal.
+  const bool all_written = run.status == 3 && run.err.find("every record was written, but") != std::string::npos;
+  const std::vector<int16_t> named = all_written ? kChanged : NamedPartlyWritten(run.err);
   for (std::size_t i = 0; i < std::min(run.players.size(), old_bytes.size()); ++i) {
     const auto record = static_cast<int16_t>(i / kPlayerRecordLength + 1);
     if (std::find(named.begin(), named.end(), record) != named.end())
@@ -101,6 +126,8 @@ Outcome Check(const ImportRun& run, const std::vector<uint8_t>& old_bytes, const
   }
   for (const int16_t record : named)
     EXPECT_NE(std::find(kChanged.begin(), kChanged.end(), record), kChanged.end()) << label;
+  EXPECT_EQ(run.status, 3) << label;
+  EXPECT_NE(run.next_err.find("were put back from the rollback journal"), std::string::npos) << label;
   return Outcome::PartlyWrittenNamed;
 }
 
