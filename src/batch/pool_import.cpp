@@ -387,42 +387,66 @@ Written WriteChanges(tk::FileServices& files, const std::vector<Change>& changes
   ImportJournal journal(files.os());
   if (std::string refusal = journal.write(path, length_read, writes); !refusal.empty())
     return held.signal() != 0 ? ended_by_signal(refusal, false) : refused(std::move(refusal));
+  // The journal took a while: the file is looked at again before the writes.
+  if (std::string changed = files.changed_since(kPlayerFile, length_read); !changed.empty()) {
+    journal.remove();
+    return refused(changed_by_another + changed + "; nothing was written");
+  }
   const tk::BatchWriteResult written = files.put_records(kPlayerFile, writes, {HeldSignals::flag(), length_read});
-  if (!written.ok && !written.partly_written.empty())
-    return {kImportPartlyWritten,
-            written.message + " The rollback journal " + journal.path() +
-                " keeps their old bytes: the next run of Quillmoor on this league puts them back.",
-            false};
-  // The journal goes once the records are on disk, or have their old bytes
-  // back (a journal left then only puts back what the records hold).
-  const std::string removal = journal.remove();
+  const std::string journal_kept = " The rollback journal " + journal.path() +
+                                   " keeps their old bytes: the next run of Quillmoor on this league puts them back.";
+  if (!written.ok && !written.partly_written.empty()) return {kImportPartlyWritten, written.message + journal_kept, false};
   if (!written.ok) {
+    // Every record has its old bytes back: the journal goes (one left only
+    // puts back what the records hold).
+    journal.remove();
     const std::string message = (written.changed ? changed_by_another : std::string()) + written.message;
     if (written.stopped) return ended_by_signal(message, false);
     return {1, message, false};
   }
-  if (!removal.empty()) {
-    // A journal that stays would undo the import at the next run: it is
-    // undone now instead, so that the file is as the report says.
+
+  // Written and flushed: the file is still the one read, and holds what was
+  // written (another program that shortened it just before a write would
+  // have had it lengthened again, its records gone), or the records get
+  // their old bytes back.
+  std::string changed = files.changed_since(kPlayerFile, length_read);
+  const bool replaced = !changed.empty() && changed.find(" was replaced") != std::string::npos;
+  if (replaced) {
+    journal.remove();
+    return {kImportPartlyWritten,
+            changed_by_another + changed + " while " + std::to_string(writes.size()) + " records were written to " +
+                path + ": they went to the file that was read, which is no longer the one at that name",
+            false};
+  }
+  if (changed.empty()) {
+    // A read that fails tells nothing of a change.
+    const tk::RecordRead again = files.read_record_afresh(kPlayerFile, first, now);
+    std::vector<int64_t> lost;
+    for (const tk::RecordChange& change : writes) {
+      const auto at = static_cast<std::ptrdiff_t>(change.record - first) * kPlayerRecordLength;
+      if (again.ok && !std::equal(change.bytes.begin(), change.bytes.end(), now.begin() + at))
+        lost.push_back(change.record);
+    }
+    if (!lost.empty())
+      changed = path + " lost " + std::to_string(lost.size()) + (lost.size() == 1 ? " record" : " records") +
+                " of the import, among them record " + std::to_string(lost.front()) + ", to another program";
+  }
+  const std::string removal = changed.empty() ? journal.remove() : std::string();
+  if (!changed.empty() || !removal.empty()) {
+    // Undone now, so that the file is as the report says (a journal that
+    // stays would undo the import at the next run).
+    const std::string why = changed.empty() ? "every record was written, but " + removal
+                                            : changed_by_another + changed;
     std::vector<tk::RecordChange> undo;
     undo.reserve(writes.size());
     for (const tk::RecordChange& change : writes) undo.push_back({change.record, change.previous, change.bytes});
     const tk::BatchWriteResult undone = files.put_records(kPlayerFile, undo);
     if (!undone.ok)
-      return {kImportPartlyWritten,
-              "every record was written, but " + removal + ", and putting the old records back failed: " +
-                  undone.message + " The rollback journal keeps their old bytes: the next run of Quillmoor on "
-                                   "this league puts them back.",
+      return {kImportPartlyWritten, why + "; and putting the old records back failed: " + undone.message + journal_kept,
               false};
     journal.remove();
-    return {1, "every record was written, but " + removal + ": so every record got its old bytes back, and nothing was written", false};
+    return {1, why + ": so every record written got its old bytes back, and nothing was written", false};
   }
-  if (std::string changed = files.changed_since(kPlayerFile, length_read); !changed.empty())
-    return {kImportPartlyWritten,
-            changed_by_another + changed + " while " + std::to_string(writes.size()) + " records were written to " +
-                path + ": they were written and flushed to the file that was read, which may no longer be the one "
-                       "at that name, or whole",
-            false};
   if (held.signal() != 0) return ended_by_signal("the import was written whole", true);
   return {};
 }

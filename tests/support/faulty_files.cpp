@@ -55,6 +55,7 @@ int FaultyFiles::Count(OsCall call) const { return counts_[static_cast<std::size
 int FaultyFiles::Next(OsCall call) {
   const int count = ++counts_[static_cast<std::size_t>(call)];
   ++total_;
+  calls_.push_back(call);
   for (const Action& action : actions_)
     if (action.any_kind ? action.at == total_ : action.call == call && action.at == count) action.run();
   if (const int error = PlannedError(call)) return error;

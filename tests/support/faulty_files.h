@@ -67,6 +67,8 @@ class FaultyFiles : public tk::OsFiles {
   int Count(OsCall call) const;
   // How many calls of any kind have been made.
   int TotalCount() const { return total_; }
+  // Every call made, in order (the nth is Calls()[n - 1]).
+  const std::vector<OsCall>& Calls() const { return calls_; }
 
   int open(const std::string& path, int flags) override;
   ssize_t pread(int fd, std::span<uint8_t> buffer, int64_t offset) override;
@@ -108,6 +110,7 @@ class FaultyFiles : public tk::OsFiles {
     std::function<void()> run;
   };
   std::vector<Action> actions_;
+  std::vector<OsCall> calls_;
   std::array<int, 13> counts_{};
   int refuse_creates_ = 0;
   int total_ = 0;

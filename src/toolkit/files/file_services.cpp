@@ -381,6 +381,7 @@ BatchWriteResult FileServices::put_records(int16_t number, std::span<const Recor
   BatchWriteResult result{false, false, false, {}, {}};
   int64_t length_now = watch.length;  // as the last look before a write saw it
   for (; done < changes.size(); ++done) {
+    written = {};  // a batch stopped before this write touched nothing of it
     if (watch.stop != nullptr && *watch.stop != 0) {
       result.stopped = true;
       break;
@@ -409,9 +410,9 @@ BatchWriteResult FileServices::put_records(int16_t number, std::span<const Recor
     failed = "Writing " + std::to_string(changes.size()) + " records to " + f.path + " was stopped by a signal after " +
              std::to_string(done) + " of them.";
   else if (result.changed)
-    failed = f.path + (length_now < watch.length ? " was shortened by another program from " +
-                                                        std::to_string(watch.length) + " to " +
-                                                        std::to_string(length_now) + " bytes"
+    failed = f.path + (length_now < watch.length ? " was shortened by another program (it holds " +
+                                                        std::to_string(length_now) + " bytes now, of the " +
+                                                        std::to_string(watch.length) + " read)"
                                                   : std::string(" was replaced or removed by another program")) +
              " while " + std::to_string(changes.size()) + " records were written to it, after " +
              std::to_string(done) + " of them.";
@@ -450,10 +451,11 @@ BatchWriteResult FileServices::put_records(int16_t number, std::span<const Recor
   const std::string gone =
       past_end.empty() ? std::string()
                        : " " + std::string(past_end.size() == 1 ? "Record " : "Records ") + RecordList(past_end) +
-                             " now lie past the file's end and were not written back.";
+                             (past_end.size() == 1 ? " lies" : " lie") +
+                             " past the file's new end, which no write goes beyond.";
   if (result.partly_written.empty()) {
     result.message = failed + " The records already written got their old bytes back" +
-                     (past_end.empty() ? ": nothing changed." : "." + gone);
+                     (past_end.empty() ? ": nothing changed." : ", and nothing of the import is left." + gone);
     return result;
   }
   result.message = failed + " Putting the old bytes back failed too (" + restore_failure + "): " +
