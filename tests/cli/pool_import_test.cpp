@@ -3,8 +3,16 @@
 // byte, whatever a spreadsheet did to its form; every bad row is refused
 // with its line, column and value, and then neither file changes; a second
 // process writing the same records keeps the import out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -264,6 +272,171 @@ TEST(PoolImport, TheReadmesWorkedExampleOnTheDemoLeague) {
   const auto done = RunProcess({QUILLMOOR_BINARY, "--import", "rookies.csv", "DEMO.LGE"}, dir.path());
   EXPECT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(done.out, change + "changed: 1 record, unchanged: 41\n");
+}
+
+// Text in UTF-16 or UTF-32, with a byte-order mark or without.
+std::string Wide(const std::string& ascii, int width, bool big_endian, bool mark) {
+  std::string out;
+  const auto put = [&](uint32_t c) {
+    for (int k = 0; k < width; ++k) {
+      const int shift = 8 * (big_endian ? width - 1 - k : k);
+      out += static_cast<char>((c >> shift) & 0xFF);
+    }
+  };
+  if (mark) put(0xFEFF);
+  for (const char c : ascii) put(static_cast<unsigned char>(c));
+  return out;
+}
+
+// What a CSV in another encoding, or of a broken form, is refused as: the
+// encoding by name, the line and the column where the form goes wrong.
+TEST(PoolImport, AnEncodingOrAFormItCannotReadIsNamedAndNothingIsWritten) {
+  const std::string rows = "record,years\r\n1,5\r\n";
+  std::vector<BadCase> cases;
+  for (const int width : {2, 4})
+    for (const bool big : {false, true})
+      for (const bool mark : {true, false}) {
+        const std::string name = "UTF-" + std::to_string(8 * width) + (big ? " (big-endian" : " (little-endian") +
+                                 (mark ? ", with a byte-order mark)" : ")");
+        cases.push_back({name, Wide(rows, width, big, mark),
+                         {"in.csv is " + name + " text, and a pool's CSV is read as UTF-8"}});
+      }
+  cases.push_back({"too many fields", "record,years\r\n1,5,6,7\r\n",
+                   {"1 fault;", "line 2, column 3: the row has 4 fields, where the header line has 2"}});
+  cases.push_back({"a quote inside a field", "record,last name,years\r\n1,Sm\"ith,5\r\n",
+                   {"line 2, column 2: a quote inside a field that does not start with one"}});
+  cases.push_back({"a field in quotes over lines, never closed", "record,years,last name\r\n1,5,\"Smith\r\n\r\nx\r\n",
+                   {"line 2, column 3: a field in quotes that starts on this line has no closing quote"}});
+  PoolLeague league;
+  for (const BadCase& c : cases) {
+    const auto before = league.Players();
+    const auto result = league.Import(c.csv);
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_NE(result.err.find("nothing was written\n"), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_EQ(result.err.find("no such column"), std::string::npos) << c.name << ": " << result.err;
+    std::size_t at = 0;
+    for (const std::string& fault : c.faults) {
+      const std::size_t found = result.err.find(fault, at);
+      EXPECT_NE(found, std::string::npos) << c.name << ": no \"" << fault << "\" in:\n" << result.err;
+      if (found != std::string::npos) at = found + fault.size();
+    }
+    EXPECT_EQ(league.Players(), before) << c.name;
+  }
+}
+
+std::size_t LinesOf(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// A hundred faults are listed, then one line counts the rest; the columns
+// there are are named once, however many unknown ones the header has; a
+// fault of the CSV's form is listed after them all.
+TEST(PoolImport, AHundredFaultsAreListedThenTheRestCounted) {
+  PoolLeague league;
+  std::string many = "record,years\r\n";
+  for (int k = 0; k < 1000; ++k) many += "1,200\r\n";
+  auto result = league.Import(many);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(LinesOf(result.err), 102u) << result.err.substr(0, 400);
+  EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "quillmoor: in.csv: 1000 faults; nothing was written");
+  EXPECT_TRUE(result.err.ends_with("\nand 900 more faults\n")) << result.err.substr(result.err.size() - 200);
+
+  std::string header = "record";
+  for (int k = 0; k < 500; ++k) header += ",nick" + std::to_string(k);
+  result = league.Import(header + "\r\n1\r\n3,\"x\r\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(LinesOf(result.err), 103u);
+  std::size_t lists = 0;
+  for (std::size_t at = result.err.find("the columns are"); at != std::string::npos;
+       at = result.err.find("the columns are", at + 1))
+    ++lists;
+  EXPECT_EQ(lists, 1u);
+  EXPECT_NE(result.err.find("line 1, column 2 \"nick0\": no such column; the columns are record, last name, "),
+            std::string::npos);
+  EXPECT_NE(result.err.find("line 1, column 3 \"nick1\": no such column\n"), std::string::npos);
+  EXPECT_NE(result.err.find("\nand 401 more faults\nline 3, column 2: a field in quotes"), std::string::npos)
+      << result.err.substr(result.err.size() - 300);
+}
+
+struct Measured {
+  int status = -1;
+  std::string err;
+  long peak_kib = 0;  // the child's own peak resident set
+};
+
+// Runs the program with stderr to a file and stdout to nothing, and takes
+// its peak memory from wait4.
+Measured RunMeasured(const std::vector<std::string>& args, const std::filesystem::path& folder) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const std::string err_path = (folder / "err.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(folder);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  std::filesystem::current_path(cwd);
+  posix_spawn_file_actions_destroy(&actions);
+  Measured measured;
+  if (spawned != 0) return measured;
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  measured.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  measured.peak_kib = usage.ru_maxrss;
+  std::ifstream in(err_path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  measured.err = text.str();
+  return measured;
+}
+
+// The inputs that once took gigabytes: a 64 MiB header of unknown columns,
+// 64 MiB of rows that are all faults, a million unknown columns. Each is
+// refused with at most 101 fault lines, in far less memory than 300 MB
+// (the CSV itself, 64 MiB, is read whole). The files are written a piece at
+// a time: a child's peak counts what its parent held when it was started.
+TEST(PoolImport, MemoryAndFaultLinesStayBoundedOnTheLargestCsvs) {
+  constexpr std::size_t kCap = 64 * 1024 * 1024;
+  using Writer = std::function<void(std::ofstream&)>;
+  const auto repeated = [](std::ofstream& out, const std::string& piece, std::size_t bytes) {
+    std::string block;
+    while (block.size() + piece.size() <= 65536) block += piece;
+    std::size_t written = 0;
+    for (; written + block.size() <= bytes; written += block.size()) out << block;
+    for (; written + piece.size() <= bytes; written += piece.size()) out << piece;
+  };
+  const std::vector<std::pair<std::string, Writer>> inputs{
+      {"a 64 MiB header of unknown columns", [&](std::ofstream& out) { repeated(out, "x,", kCap - 3); out << "x\r\n"; }},
+      {"64 MiB of rows that are faults", [&](std::ofstream& out) { out << "record\r\n"; repeated(out, "x\r\n", kCap - 8); }},
+      {"a million unknown columns", [](std::ofstream& out) {
+         out << "record";
+         for (int k = 0; k < 1000000; ++k) out << ",c" << k;
+         out << "\r\n1\r\n";
+       }},
+  };
+  PoolLeague league;
+  for (const auto& [name, write] : inputs) {
+    {
+      std::ofstream out(league.dir / "in.csv", std::ios::binary | std::ios::trunc);
+      write(out);
+    }
+    const auto size = std::filesystem::file_size(league.dir / "in.csv");
+    ASSERT_LE(size, kCap) << name;
+    const auto before = league.Players();
+    const Measured run = RunMeasured({QUILLMOOR_BINARY, "--import", "in.csv", "L.LGE"}, league.dir.path());
+    EXPECT_EQ(run.status, 1) << name << ": " << run.err.substr(0, 300);
+    EXPECT_LE(LinesOf(run.err), 102u) << name;
+    EXPECT_NE(run.err.find("more faults\n"), std::string::npos) << name;
+    EXPECT_LT(run.peak_kib, 300 * 1024) << name;
+    EXPECT_LT(static_cast<uintmax_t>(run.peak_kib) * 1024, 4 * size + 16 * 1024 * 1024) << name;
+    std::printf("%s: peak %ld KiB for %ju bytes of CSV\n", name.c_str(), run.peak_kib, static_cast<uintmax_t>(size));
+    EXPECT_EQ(league.Players(), before) << name;
+  }
 }
 
 }  // namespace
