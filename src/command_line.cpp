@@ -132,6 +132,9 @@ LEAGUE.PYR) and edits its rookies and free agents, one player record at a time.
                           bring a pool's CSV (as --list writes it, edited in
                           a spreadsheet) back: every row is checked first,
                           then the records that change are written, or none
+                          (a rollback journal, NAME.PYR-journal, keeps their
+                          old bytes until they are on disk; one left by a
+                          crash is put back by whatever opens the league next)
   -n, --dry-run           with --import: show what would change, write nothing
   -f, --force             with --import: write over records changed on disk
                           since the list was made
@@ -163,10 +166,16 @@ Exit status:
   0    normal end; --check: the league loads in the editor
   1    --check, --list: the league would be refused or end in the error report;
        or the output could not be written (a full disk, a closed pipe)
-       --import: refused, nothing was written
+       --import: refused, nothing was written (or what was written got its
+       old bytes back)
   2    wrong arguments
+  3    --import: records may be partly written (a failed write that could not
+       be undone, which the next run undoes; or another program replaced the
+       player file meanwhile): standard error names them
   130  interrupted by Ctrl+C; 128 + N after signal N: 129 the terminal gone
-       (SIGHUP), 143 SIGTERM; nothing was written
+       (SIGHUP), 143 SIGTERM, 131 SIGQUIT; nothing was written, but for an
+       --import whose records were being written: the signal is held until
+       they are all written or all have their old bytes back, as it says
   255  the error report ended the program
 
 The editor needs a terminal of at least 80 x 23 cells.
