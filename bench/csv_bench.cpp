@@ -7,7 +7,9 @@
 //   is put back before each sample).
 // Both outputs are checked to be the same bytes as the limit's.
 //
-//   csv_bench [--samples N]
+//   csv_bench [--samples N] [--keep FOLDER]
+//     --keep: make the files in FOLDER (which must be empty or new) and leave
+//     them there, to look at or to profile a run by hand.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,16 +98,19 @@ std::string Edited(const std::vector<uint8_t>& listed) {
 
 int main(int argc, char** argv) {
   int samples = 7;
+  fs::path keep;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--samples" && i + 1 < argc) samples = std::max(1, std::atoi(argv[++i]));
+    else if (std::string(argv[i]) == "--keep" && i + 1 < argc) keep = argv[++i];
     else {
-      std::fprintf(stderr, "usage: %s [--samples N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--samples N] [--keep FOLDER]\n", argv[0]);
       return 2;
     }
   }
   try {
     testing_support::TempDir root;
-    const fs::path& dir = root.path();
+    if (!keep.empty()) fs::create_directories(keep);
+    const fs::path& dir = keep.empty() ? root.path() : keep;
     const int64_t league_bytes = 1200 + 40 * kTeamRecordLength + 4000;
     bench::WriteSizedLeague({32000, 40, 30000, league_bytes}, dir / "LIST.LGE", dir / "LIST.PYR");
     bench::WriteSizedLeague({32000, 40, 32000, league_bytes}, dir / "IMPORT.LGE", dir / "IMPORT.PYR");
@@ -138,6 +143,7 @@ int main(int argc, char** argv) {
                                    dir / "limit-report"));
       by_limit = ReadFileBytes(dir / "IMPORT.PYR");
     }
+    if (!keep.empty()) WriteFileBytes(dir / "IMPORT.PYR.original", original);
     Same(by_program, by_limit, "--import");
     if (by_program == original) throw std::runtime_error("--import changed nothing");
     Row("--import of 32,000 rows, every record changed", import_program, import_limit, 2);

@@ -378,6 +378,10 @@ Written WriteChanges(tk::FileServices& files, const std::vector<Change>& changes
                      " was changed by another program while the import was checked: nothing was written");
     writes.push_back({change.record, change.after.bytes, change.before.bytes});
   }
+  // In ascending order: one pass over the file, and a file another program
+  // shortened meanwhile ends shorter than it was read.
+  std::sort(writes.begin(), writes.end(),
+            [](const tk::RecordChange& a, const tk::RecordChange& b) { return a.record < b.record; });
 
   const HeldSignals held;
   const auto ended_by_signal = [&](const std::string& what, bool whole) {

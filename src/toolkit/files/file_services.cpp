@@ -20,6 +20,10 @@ namespace {
 // multiple of it, so that a pass over many small records costs a few calls.
 constexpr int64_t kBlockSize = 64 * 1024;
 
+// How often a watched batch write looks at the file's length: a look costs
+// about what a write does.
+constexpr size_t kWritesPerLook = 64;
+
 // The old runtime's message for a buffer longer than the file's records.
 constexpr const char* kBadRecordLength = "Bad record length";
 
@@ -386,7 +390,12 @@ BatchWriteResult FileServices::put_records(int16_t number, std::span<const Recor
       result.stopped = true;
       break;
     }
-    if (watch.length >= 0) {
+    // A look every so many writes, and before a write that ends where the
+    // file did: a file shortened meanwhile and lengthened again by the
+    // writes after it is then seen at the latest by its length after the
+    // last of them, when the writes go in ascending order.
+    const int64_t end = offsets[done] + static_cast<int64_t>(changes[done].bytes.size());
+    if (watch.length >= 0 && (done % kWritesPerLook == 0 || end >= watch.length)) {
       FileStat stat;
       if (const int error = os_.fstat(f.fd, stat); error != 0) {
         written.failure = SystemMessage(-error);

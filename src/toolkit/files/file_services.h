@@ -60,8 +60,9 @@ struct BatchWatch {
   const volatile std::sig_atomic_t* stop = nullptr;
   // The file's length when its records were read (-1: not watched): a file
   // that another program shortened, removed or renamed another over stops
-  // the batch before its next write, so that no write makes it longer again
-  // or goes to a file nothing reads.
+  // the batch at its next look (before the first write, every 64th, and
+  // before a write that ends where the file ends), so that the writes do not
+  // go on making it longer again or going to a file nothing reads.
   int64_t length = -1;
 };
 
