@@ -5,7 +5,9 @@
 //   --list of 30,000 rookies, standard output to a file;
 //   --import of a 32,000-row CSV that changes every record (the player file
 //   is put back before each sample).
-// Both outputs are checked to be the same bytes as the limit's.
+// Both outputs are checked to be the same bytes as the limit's (for the
+// import, the player file and the report); the import's limit does the same
+// parsing, checking and writing, the rollback journal included.
 //
 //   csv_bench [--samples N] [--keep FOLDER]
 //     --keep: make the files in FOLDER (which must be empty or new) and leave
@@ -145,8 +147,9 @@ int main(int argc, char** argv) {
     }
     if (!keep.empty()) WriteFileBytes(dir / "IMPORT.PYR.original", original);
     Same(by_program, by_limit, "--import");
+    Same(ReadFileBytes(dir / "report"), ReadFileBytes(dir / "limit-report"), "--import's report");
     if (by_program == original) throw std::runtime_error("--import changed nothing");
-    Row("--import of 32,000 rows, every record changed", import_program, import_limit, 2);
+    Row("--import of 32,000 rows, every record changed", import_program, import_limit, 1.5);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "csv_bench: %s\n", e.what());
     return 1;
