@@ -350,7 +350,8 @@ struct Written {
 // length read: first the rollback journal, then the records, flushed once,
 // then the journal goes. Signals meanwhile are held: one that comes stops
 // the writes and has the written records put back.
-Written WriteChanges(tk::FileServices& files, const std::vector<Change>& changes, int64_t length_read) {
+Written WriteChanges(tk::FileServices& files, const std::vector<Change>& changes, int64_t length_read,
+                     const HeldSignals& held) {
   if (changes.empty()) return {};
   const std::string& path = files.path(kPlayerFile);
   const auto refused = [](std::string message) { return Written{1, std::move(message), false}; };
@@ -383,11 +384,11 @@ Written WriteChanges(tk::FileServices& files, const std::vector<Change>& changes
   std::sort(writes.begin(), writes.end(),
             [](const tk::RecordChange& a, const tk::RecordChange& b) { return a.record < b.record; });
 
-  const HeldSignals held;
   const auto ended_by_signal = [&](const std::string& what, bool whole) {
     return Written{SignalStatus(held.signal()),
                    std::string(SignalName(held.signal())) + " came while the import was written; " + what, whole};
   };
+  if (held.signal() != 0) return ended_by_signal("nothing was written", false);
   ImportJournal journal(files.os());
   if (std::string refusal = journal.write(path, length_read, writes); !refusal.empty())
     return held.signal() != 0 ? ended_by_signal(refusal, false) : refused(std::move(refusal));
@@ -451,7 +452,6 @@ Written WriteChanges(tk::FileServices& files, const std::vector<Change>& changes
     journal.remove();
     return {1, why + ": so every record written got its old bytes back, and nothing was written", false};
   }
-  if (held.signal() != 0) return ended_by_signal("the import was written whole", true);
   return {};
 }
 
@@ -517,10 +517,22 @@ int ImportPool(tk::FileServices& files, const std::string& csv_path, const std::
       return 1;
     }
     if (!options.dry_run) {
-      const Written written = WriteChanges(files, plan.changes, survey.player_bytes);
+      // Held from before the journal until the report is out: a signal
+      // meanwhile stops the writes at a whole state, and the run then says
+      // which and ends with the signal's status.
+      const HeldSignals held;
+      const Written written = WriteChanges(files, plan.changes, survey.player_bytes, held);
       if (written.whole) PrintReport(plan, options, files.read_only(kPlayerFile), out);
       if (!written.message.empty()) err << "quillmoor: " << PrintableText(written.message) << '\n';
-      return written.status;
+      if (held.signal() != 0 && written.status < 128)
+        err << "quillmoor: " << SignalName(held.signal()) << " came while the import was written; "
+            << (written.whole                                ? "the import was written whole"
+                : written.status == kImportPartlyWritten ? "the records are as said above"
+                                                         : "nothing was written")
+            << '\n';
+      out.flush();
+      err.flush();
+      return held.signal() != 0 ? SignalStatus(held.signal()) : written.status;
     }
     PrintReport(plan, options, files.read_only(kPlayerFile), out);
   } catch (const tk::RuntimeError& error) {

@@ -240,11 +240,12 @@ const std::vector<uint8_t>& NewPlayers() {
   return bytes;
 }
 
-// Where the calls of a clean import fall, 1-based: the journal's open, its
+// Where the calls of a clean import fall, 1-based: the lock on the records
+// (where the write phase, and the holding of signals, starts), the journal's open, its
 // one write, the first write of a record, the journal's removal, the
 // folder's flush after it (the end of the write phase), and all calls.
 struct Steps {
-  int journal_open = 0, journal_write = 0, first_record_write = 0, journal_unlink = 0, phase_end = 0, total = 0;
+  int phase_start = 0, journal_open = 0, journal_write = 0, first_record_write = 0, journal_unlink = 0, phase_end = 0, total = 0;
 };
 
 Steps CleanSteps() {
@@ -262,11 +263,13 @@ Steps CleanSteps() {
       if (steps.journal_write == 0) steps.journal_write = n;
       else if (steps.first_record_write == 0) steps.first_record_write = n;
     }
+    if (calls[k] == OsCall::WriteLock && steps.phase_start == 0) steps.phase_start = n;
     if (calls[k] == OsCall::Unlink) steps.journal_unlink = n;
     if (calls[k] == OsCall::SyncDirectory) steps.phase_end = n;
   }
   steps.total = static_cast<int>(calls.size());
-  EXPECT_LT(0, steps.journal_open);
+  EXPECT_LT(0, steps.phase_start);
+  EXPECT_LT(steps.phase_start, steps.journal_open);
   EXPECT_LT(steps.journal_open, steps.journal_write);
   EXPECT_LT(steps.journal_write, steps.first_record_write);
   EXPECT_LT(steps.first_record_write, steps.journal_unlink);
@@ -274,14 +277,14 @@ Steps CleanSteps() {
   return steps;
 }
 
-// SIGINT, SIGTERM, SIGHUP or SIGQUIT at any call from the journal's open to
-// the end of the write phase: held until the records are all new or all old
+// SIGINT, SIGTERM, SIGHUP or SIGQUIT at any call from the lock on the
+// records to the end of the write phase: held until the records are all new or all old
 // again, then the import ends with the signal's status and says which.
 TEST(ImportSignals, ASignalDuringTheWritesLeavesAllOldOrAllNewAndSaysWhich) {
   const Steps steps = CleanSteps();
   int all_new = 0, all_old = 0;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    for (int n = steps.journal_open; n <= steps.phase_end; ++n) {
+    for (int n = steps.phase_start; n <= steps.phase_end; ++n) {
       const std::string label = std::string(SignalName(signal)) + " before call " + std::to_string(n);
       League league;
       FaultyFiles os;
@@ -299,6 +302,7 @@ TEST(ImportSignals, ASignalDuringTheWritesLeavesAllOldOrAllNewAndSaysWhich) {
         ++all_old;
         EXPECT_EQ(league.Players(), OldPlayers()) << label;
         EXPECT_TRUE(run.err.find("Nothing was written") != std::string::npos ||
+                    run.err.find("nothing was written") != std::string::npos ||
                     run.err.find("nothing changed") != std::string::npos)
             << label << ": " << run.err;
         EXPECT_EQ(run.out, "") << label;
@@ -317,7 +321,7 @@ TEST(ImportSignals, ASignalDuringTheWritesLeavesAllOldOrAllNewAndSaysWhich) {
 // program: nothing was written and no journal is left.
 TEST(ImportSignals, ASignalBeforeTheWritesEndsTheImportAtOnceWithNothingWritten) {
   const Steps steps = CleanSteps();
-  for (int n = 1; n < steps.journal_open; n += 3) {
+  for (int n = 1; n < steps.phase_start; n += 3) {
     League league;
     const int status = league.ImportInChild(n, [] { std::raise(SIGTERM); });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "call " << n << ": " << status;
