@@ -401,6 +401,9 @@ Measured RunMeasured(const std::vector<std::string>& args, const std::filesystem
 // (the CSV itself, 64 MiB, is read whole). The files are written a piece at
 // a time: a child's peak counts what its parent held when it was started.
 TEST(PoolImport, MemoryAndFaultLinesStayBoundedOnTheLargestCsvs) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory back: peaks are the plain build's";
+#endif
   constexpr std::size_t kCap = 64 * 1024 * 1024;
   using Writer = std::function<void(std::ofstream&)>;
   const auto repeated = [](std::ofstream& out, const std::string& piece, std::size_t bytes) {
