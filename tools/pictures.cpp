@@ -93,7 +93,7 @@ std::vector<Picture> DrawPictures(const fs::path& work) {
   ShownFolder os(work);
   const std::string league = std::string(kShownFolder) + "/DEMO.LGE";
 
-  // The editor as scripts/run-demo opens it.
+  // The editor on the demo, the third rookie (an injured one) loaded.
   const tk::Screen editor = Frame(os, league, {[](tk::ScriptedTerminal& t) { t.key(Key::Down).key(Key::Down); }});
   // Its keys, as F1 shows them there.
   const tk::Screen editor_keys = Frame(os, league, {[](tk::ScriptedTerminal& t) { t.key(Key::F1); }});
