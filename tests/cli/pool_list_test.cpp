@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // --list: the pool as CSV from the real binary, parsed back as RFC 4180
 // says, gives exactly the pool's records in pool order, names in UTF-8,
-// each with the checksum of its bytes.
+// each with the checksum of its bytes; a name is in quotes where a
+// spreadsheet would split or trim it.
 #include <gtest/gtest.h>
 
 #include <string>

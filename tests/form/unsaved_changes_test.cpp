@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A changed player is never dropped unasked: every way of leaving him asks
-// whether to save him (Yes saves and goes on, No drops and goes on, Cancel
-// and Esc stay with the changes), a reload asks whether to drop them, the
-// title marks him while he is changed, and an unchanged player is left
-// without a question. Checked by the player shown and the file's bytes.
+// whether to save him (Yes saves and goes on, or stays when the save fails;
+// No drops and goes on; Cancel and Esc stay with the changes), a reload
+// asks whether to drop them, the title marks him while he is changed, and
+// an unchanged player is left without a question. Checked by the player
+// shown and the file's bytes.
 #include <gtest/gtest.h>
 
 #include <cerrno>
