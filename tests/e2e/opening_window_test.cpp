@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
 #include "program_in_tmux.h"
+#include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
 namespace {

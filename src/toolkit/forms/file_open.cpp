@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "toolkit/files/dos_pattern.h"
-#include "toolkit/text/ascii_case.h"
 #include "toolkit/files/file_services.h"
-#include "toolkit/text/fit_text.h"
 #include "toolkit/files/paths.h"
 #include "toolkit/forms/key_help.h"
 #include "toolkit/forms/session.h"
+#include "toolkit/text/ascii_case.h"
+#include "toolkit/text/fit_text.h"
 
 namespace tk {
 namespace {
