@@ -41,7 +41,8 @@ void ShowKeyHelp(const std::string& title, std::span<const KeyHelpLine> lines) {
   const int rows = std::max(1, static_cast<int>(lines.size()));
   const int inner = std::max({keys_width + kGap + does_width, static_cast<int>(title.size()) + 2, kButtonWidth}) +
                     2 * kMargin;
-  const int width = std::min(inner + 2, static_cast<int>(Screen::kCols));
+  // The tables are made to fit the 23 rows and 80 columns every terminal shows.
+  const int width = inner + 2;
   const int height = rows + 7;  // frame, a blank row either side of the text, the button
   const FormLayout layout{"KeyHelp", (Screen::kCols - width) / 2, (Screen::kRows - height) / 2, width, height, kFore,
                           kBack, title.c_str(), FrameStyle::Single, false, false, false, {}, {}, nullptr};
