@@ -7,10 +7,10 @@
 
 #include "batch/held_signals.h"
 #include "command_line.h"
-#include "toolkit/text/printable_text.h"
 #include "program.h"
 #include "stdio_stream.h"
 #include "toolkit/terminal/curses_terminal.h"
+#include "toolkit/text/printable_text.h"
 #include "version.h"
 
 namespace {
