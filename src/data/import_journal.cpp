@@ -34,20 +34,27 @@ constexpr int16_t kRestoreFile = 4;
 
 std::string SystemMessage(int error) { return std::strerror(error); }
 
+__extension__ typedef unsigned __int128 Wide;
+
+// The low 64 bits of a product: the multiply of a hash, whose wrap is meant
+// (taken in 128 bits, so that no arithmetic wraps).
+uint64_t Times(uint64_t a, uint64_t b) { return static_cast<uint64_t>(static_cast<Wide>(a) * b); }
+
 // A 64-bit checksum taken eight bytes at a time (FNV-style multiply with a
 // final mix): it finds a torn or damaged journal, not a forged one.
 uint64_t Checksum(std::span<const uint8_t> bytes) {
+  constexpr uint64_t kPrime = 0x100000001b3ULL;
   uint64_t h = 0xcbf29ce484222325ULL ^ bytes.size();
   std::size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
     uint64_t word = 0;
     std::memcpy(&word, bytes.data() + i, 8);
-    h = (h ^ word) * 0x100000001b3ULL;
+    h = Times(h ^ word, kPrime);
     h ^= h >> 29;
   }
-  for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * 0x100000001b3ULL;
+  for (; i < bytes.size(); ++i) h = Times(h ^ bytes[i], kPrime);
   h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
+  h = Times(h, 0xff51afd7ed558ccdULL);
   h ^= h >> 33;
   return h;
 }
