@@ -21,6 +21,9 @@
 //     the records back, removes the journal and flushes the folder; and
 //     prints the same report, the same bytes, in pieces of 64 KiB. Exits 1
 //     at the first fault: it is a limit for a CSV without any.
+//   csv_limit import-without-journal CSV LEAGUE PLAYERS
+//     the same without the rollback journal, as the import was before it
+//     had one: what the journal costs is the ratio of the two.
 //
 // Its tables (glyphs, code page 437, positions, the checksum) are made before
 // the work starts.
@@ -300,7 +303,7 @@ int SyncFolder(const std::string& path) {
   return result;
 }
 
-int Import(const char* csv_path, const char* league_path, const char* players) {
+int Import(const char* csv_path, const char* league_path, const char* players, bool journaled) {
   const Tables t;
   std::string csv = ReadWhole(csv_path);
   const std::string league = ReadWhole(league_path);
@@ -446,24 +449,31 @@ int Import(const char* csv_path, const char* league_path, const char* players) {
 
     const std::string journal_path = std::string(players) + "-journal";
     std::string journal = "QMJRNL01";
-    journal.reserve(64 + writes.size() * (2 + kPlayerRecordLength));
-    journal.append(20, '\0');
-    for (const Write& w : writes) {
-      journal += static_cast<char>(w.record & 0xFF);
-      journal += static_cast<char>(w.record >> 8);
-      journal.append(reinterpret_cast<const char*>(w.before.bytes.data()), kPlayerRecordLength);
+    if (journaled) {
+      journal.reserve(64 + writes.size() * (2 + kPlayerRecordLength));
+      journal.append(20, '\0');
+      for (const Write& w : writes) {
+        journal += static_cast<char>(w.record & 0xFF);
+        journal += static_cast<char>(w.record >> 8);
+        journal.append(reinterpret_cast<const char*>(w.before.bytes.data()), kPlayerRecordLength);
+      }
+      uint64_t h = 0xcbf29ce484222325ULL;
+      for (size_t i = 0; i + 8 <= journal.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, journal.data() + i, 8);
+        h = (h ^ word) * 0x100000001b3ULL;
+        h ^= h >> 29;
+      }
+      journal.append(reinterpret_cast<const char*>(&h), 8);
     }
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (const char c : journal) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
-    journal.append(reinterpret_cast<const char*>(&h), 8);
-    const int jfd = ::open(journal_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (jfd < 0) return Fail("no journal");
+    const int jfd = journaled ? ::open(journal_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666) : -1;
+    if (journaled && jfd < 0) return Fail("no journal");
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    if (::fcntl(jfd, F_SETLK, &whole) != 0 ||
-        ::pwrite(jfd, journal.data(), journal.size(), 0) != static_cast<ssize_t>(journal.size()) ||
-        ::fdatasync(jfd) != 0 || SyncFolder(journal_path) != 0)
+    if (journaled && (::fcntl(jfd, F_SETLK, &whole) != 0 ||
+                      ::pwrite(jfd, journal.data(), journal.size(), 0) != static_cast<ssize_t>(journal.size()) ||
+                      ::fdatasync(jfd) != 0 || SyncFolder(journal_path) != 0))
       return Fail("journal not written");
     ::fstat(fd, &now_stat);
     ::stat(players, &path_stat);
@@ -484,9 +494,11 @@ int Import(const char* csv_path, const char* league_path, const char* players) {
     for (const Write& w : writes)
       if (std::memcmp(w.after.bytes.data(), now.data() + (w.record - first) * kPlayerRecordLength, kPlayerRecordLength) != 0)
         return Fail("changed");
-    if (::unlink(journal_path.c_str()) != 0) return Fail("journal not removed");
-    ::close(jfd);
-    SyncFolder(journal_path);
+    if (journaled) {
+      if (::unlink(journal_path.c_str()) != 0) return Fail("journal not removed");
+      ::close(jfd);
+      SyncFolder(journal_path);
+    }
   }
   ::close(fd);
 
@@ -508,7 +520,9 @@ int Import(const char* csv_path, const char* league_path, const char* players) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string_view(argv[1]) == "list") return List(argv[2], argv[3]);
-  if (argc == 5 && std::string_view(argv[1]) == "import") return Import(argv[2], argv[3], argv[4]);
-  std::fprintf(stderr, "usage: csv_limit list LEAGUE PLAYERS | import CSV LEAGUE PLAYERS\n");
+  if (argc == 5 && std::string_view(argv[1]) == "import") return Import(argv[2], argv[3], argv[4], true);
+  if (argc == 5 && std::string_view(argv[1]) == "import-without-journal")
+    return Import(argv[2], argv[3], argv[4], false);
+  std::fprintf(stderr, "usage: csv_limit list LEAGUE PLAYERS | import[-without-journal] CSV LEAGUE PLAYERS\n");
   return 2;
 }
