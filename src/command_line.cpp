@@ -125,9 +125,10 @@ LEAGUE.PYR) and edits its rookies and free agents, one player record at a time.
   LEAGUE                  open this league file in the editor, without the
                           opening window and the file dialog
   -c, --check LEAGUE      load the league without a terminal, print a summary
-                          and every problem found; writes nothing
+                          and every problem found; writes nothing but the old
+                          records of an import that was cut off (below)
   -l, --list POOL LEAGUE  print the pool (rookies or free-agents) as CSV;
-                          writes nothing
+                          writes nothing but those too
   -i, --import CSV LEAGUE
                           bring a pool's CSV (as --list writes it, edited in
                           a spreadsheet) back: every row is checked first,
