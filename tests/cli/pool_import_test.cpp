@@ -18,6 +18,8 @@
 
 #include "batch/csv_reader.h"
 #include "batch/pool_csv.h"
+#include "data/import_journal.h"
+#include "data/player_file.h"
 #include "support/held_lock.h"
 #include "support/pool_players.h"
 #include "support/subprocess.h"
@@ -279,6 +281,40 @@ TEST(PoolImport, TheReadmesWorkedExampleOnTheDemoLeague) {
   const auto done = RunProcess({QUILLMOOR_BINARY, "--import", "rookies.csv", "DEMO.LGE"}, dir.path());
   EXPECT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(done.out, change + "changed: 1 record, unchanged: 41\n");
+}
+
+// An import cut off after some records were written, as SIGKILL leaves
+// it: the next run of the real program, whichever it is, puts the old
+// records back first and says so in one line on standard error.
+TEST(PoolImport, TheNextRunPutsBackAnImportThatWasCutOff) {
+  for (const std::string run : {"--check", "--list", "--import"}) {
+    PoolLeague league;
+    const std::vector<uint8_t> before = league.Players();
+    std::vector<uint8_t> changed = before;
+    changed[kYearsOffset] = 9;  // record 1, as the cut-off import wrote it
+    WriteFileBytes(league.dir / "L.PYR", changed);
+    const std::span<const uint8_t> old_first(before.data(), kPlayerRecordLength);
+    const std::vector<tk::RecordChange> journal{{1, old_first, old_first}};
+    {
+      ImportJournal writer(tk::SystemFiles());
+      ASSERT_EQ(writer.write((league.dir / "L.PYR").string(), static_cast<int64_t>(before.size()), journal), "");
+    }
+    std::vector<std::string> argv{QUILLMOOR_BINARY, run};
+    if (run == "--list") argv.emplace_back("rookies");
+    if (run == "--import") {
+      WriteFileBytes(league.dir / "in.csv", std::vector<uint8_t>{'r', 'e', 'c', 'o', 'r', 'd', '\n', '3', '\n'});
+      argv.emplace_back("in.csv");
+    }
+    argv.emplace_back("L.LGE");
+    const auto result = RunProcess(argv, league.dir.path());
+    EXPECT_EQ(result.status, 0) << run << ": " << result.err;
+    EXPECT_EQ(result.err, "quillmoor: An import into " + std::filesystem::canonical(league.dir / "L.PYR").string() +
+                              " was cut off: the old bytes of its 1 record were put back from the rollback journal, "
+                              "which was then removed.\n")
+        << run;
+    EXPECT_EQ(league.Players(), before) << run;
+    EXPECT_FALSE(std::filesystem::exists(league.dir / "L.PYR-journal")) << run;
+  }
 }
 
 // Text in UTF-16 or UTF-32, with a byte-order mark or without.
