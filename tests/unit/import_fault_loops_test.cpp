@@ -27,6 +27,7 @@
 #include "data/player_file.h"
 #include "program.h"
 #include "support/faulty_files.h"
+#include "support/held_lock.h"
 #include "support/pool_players.h"
 #include "support/temp_dir.h"
 
@@ -441,6 +442,37 @@ TEST(ImportJournal, ATornDamagedOrForeignJournalIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(league.Players(), OldPlayers()) << name;
     EXPECT_EQ(ReadFileBytes(league.Journal()), bytes) << name;
   }
+}
+
+// A journal that cannot be applied now: its player file may not be written,
+// or another process holds it, importing at this moment. The league is
+// refused with what to do, and nothing changes.
+TEST(ImportJournal, AJournalThatCannotBeAppliedNowIsLeftAsItIs) {
+  League league;
+  const auto length = static_cast<int64_t>(OldPlayers().size());
+  const std::vector<uint8_t> journal = JournalBytes(league, "L.PYR", length);
+  WriteFileBytes(league.Journal(), journal);
+  {
+    FaultyFiles os;
+    os.RefuseWriteOpens(EACCES);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCheck((league.dir / "L.LGE").string(), out, err, os), 1);
+    EXPECT_NE(out.str().find("of an import that was cut off cannot be opened for reading and writing (Permission "
+                             "denied); nothing was written. Open the league again once it can."),
+              std::string::npos)
+        << out.str();
+  }
+  {
+    const testing_support::HeldLock lock(league.Journal(), 1, 1);
+    const League::Run check = league.Check();
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("Another Quillmoor process is importing into"), std::string::npos) << check.out;
+    const League::Run import = league.Import(tk::SystemFiles());
+    EXPECT_EQ(import.status, 1);
+    EXPECT_NE(import.err.find("Another Quillmoor process is importing into"), std::string::npos) << import.err;
+  }
+  EXPECT_EQ(league.Players(), OldPlayers());
+  EXPECT_EQ(ReadFileBytes(league.Journal()), journal);
 }
 
 TEST(ImportJournal, AnImportWhoseJournalCannotBeWrittenIsRefusedBeforeAnyRecordIsTouched) {
