@@ -104,7 +104,9 @@ Outcome Check(const ImportRun& run, const std::vector<uint8_t>& old_bytes, const
     EXPECT_NE(run.next_out.find("cannot be applied to"), std::string::npos) << label << ": " << run.next_out;
   }
   EXPECT_TRUE(run.players_after_next == old_bytes || run.players_after_next == new_bytes) << label << ": " << run.err;
-  if (run.status == 3) EXPECT_EQ(run.players_after_next, old_bytes) << label << ": " << run.next_err;
+  if (run.status == 3) {
+    EXPECT_EQ(run.players_after_next, old_bytes) << label << ": " << run.next_err;
+  }
   if (run.status == 0) {
     EXPECT_EQ(run.players, new_bytes) << label;
     return Outcome::AllNew;
