@@ -137,6 +137,8 @@ LEAGUE.PYR) and edits its rookies and free agents, one player record at a time.
                           old bytes until they are on disk; one left by a
                           crash is put back by whatever opens the league next)
   -n, --dry-run           with --import: show what would change, write nothing
+                          (but, as --check, the old records of an import that
+                          was cut off)
   -f, --force             with --import: write over records changed on disk
                           since the list was made
   -h, --help              print this help
