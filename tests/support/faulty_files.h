@@ -44,6 +44,16 @@ class FaultyFiles : public tk::OsFiles {
   // Every write stores only its first k bytes and reports k.
   void WriteOnly(std::size_t k);
 
+  // From now on, keeps what a power cut would take back: the bytes each
+  // write replaced, until its file is flushed; the files made and the names
+  // removed, until their folder is flushed.
+  void WatchDurability() { watching_ = true; }
+  // Puts the files back as a power cut now would leave them: every write
+  // not flushed undone (the file its old length again), every file made
+  // since its folder's last flush gone, every name removed since back with
+  // the bytes it had.
+  void PowerCut();
+
   // Counting every call from now on (1 = the next one, of any kind): the
   // nth fails with error; persistent: that one and every later one.
   void FailEveryKindFromNth(int nth, int error, bool persistent);
@@ -110,6 +120,23 @@ class FaultyFiles : public tk::OsFiles {
     std::function<void()> run;
   };
   std::vector<Action> actions_;
+  bool watching_ = false;
+  std::vector<std::pair<int, std::string>> paths_;  // open descriptors and their paths
+  struct Unflushed {
+    int fd;
+    std::string path;
+    int64_t offset;
+    std::vector<uint8_t> old;  // the bytes the write replaced, as far as the file had them
+    int64_t old_size;
+  };
+  std::vector<Unflushed> unflushed_;
+  struct Entry {
+    std::string path;
+    bool made;                     // made, or else removed
+    std::vector<uint8_t> content;  // removed: what the name held
+  };
+  std::vector<Entry> entries_;
+  std::string PathOf(int fd) const;
   std::vector<OsCall> calls_;
   std::array<int, 13> counts_{};
   int refuse_creates_ = 0;

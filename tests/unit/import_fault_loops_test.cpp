@@ -376,6 +376,39 @@ TEST(ImportJournal, AnImportEndedAtAnyCallIsAllOldOrAllNewAfterTheNextRun) {
   }
 }
 
+// A power cut just before each system call: what was not flushed is lost
+// (every write since its file's last flush, every file made or name removed
+// since its folder's last flush), then the next run. The file is all old
+// until the journal's removal is flushed, all new after; the journal is
+// never found torn.
+TEST(ImportJournal, APowerCutAtAnyCallIsAllOldOrAllNewAfterTheNextRun) {
+  const Steps steps = CleanSteps();
+  int restored = 0;
+  for (int n = 1; n <= steps.total + 1; ++n) {
+    const std::string label = "power cut before call " + std::to_string(n);
+    League league;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      FaultyFiles os;
+      os.WatchDurability();
+      os.BeforeNthCall(n, [&os] {
+        os.PowerCut();
+        _exit(99);
+      });
+      _exit(league.Import(os).status);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << label;
+    const League::Run next = league.Check();
+    EXPECT_EQ(next.status, 0) << label << ": " << next.out;
+    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+    if (next.err.find("were put back from the rollback journal") != std::string::npos) ++restored;
+    EXPECT_EQ(league.Players(), n > steps.phase_end ? NewPlayers() : OldPlayers()) << label << ": " << next.err;
+  }
+  EXPECT_GT(restored, 0);
+}
+
 // A journal as an import leaves it, for the records 1 and 4 with old bytes
 // unlike the ones the file holds.
 std::vector<uint8_t> JournalBytes(const League& league, const std::string& player_name, int64_t length) {
