@@ -11,6 +11,7 @@ numbers, dates and text). The CSV is read as Calc reads a comma list in
 UTF-8, special numbers (dates, times, exponents) detected, and saved with
 commas in UTF-8, cells as shown.
 """
+import os
 import subprocess
 import sys
 import time
@@ -81,7 +82,7 @@ def main(argv):
     if len(argv) < 4 or (len(argv) - 4) % 3 != 0:
         sys.stderr.write(__doc__)
         return 2
-    profile, source, target = argv[1:4]
+    profile, source, target = (os.path.abspath(path) for path in argv[1:4])
     edits = [argv[i:i + 3] for i in range(4, len(argv), 3)]
     pipe = "quillmoor-" + uuid.uuid4().hex
     command = [OFFICE, "-env:UserInstallation=" + uno.systemPathToFileUrl(profile), "--headless", "--invisible",
