@@ -149,6 +149,8 @@ holds a digit, or is TRUE or FALSE is listed after one ' (the mark of text)
 and imported without it; each checksum is an x and eight hex digits.
 
 Keys in the editor:
+  F1                        show the keys of the window in front (the editor,
+                            the file dialog); Esc closes them
   Tab, Shift+Tab            next / previous field
   Alt+letter (Esc, letter)  the button of the highlighted letter:
                             Alt+S save, Alt+X exit

@@ -6,8 +6,8 @@
 
 #include "batch/pool_csv.h"
 #include "data/position_table.h"
-#include "toolkit/text/codepage437.h"
 #include "toolkit/text/ascii_case.h"
+#include "toolkit/text/codepage437.h"
 #include "toolkit/text/utf8.h"
 
 namespace {
