@@ -94,7 +94,8 @@ bool Marked(const uint8_t* name, size_t n) {
   for (size_t i = from; i < to; ++i)
     if (name[i] >= '0' && name[i] <= '9') return true;
   const auto is = [&](const char* word) {
-    return to - from == std::strlen(word) && strncasecmp(reinterpret_cast<const char*>(name + from), word, to - from) == 0;
+    return to - from == std::strlen(word) &&
+           strncasecmp(reinterpret_cast<const char*>(name + from), word, to - from) == 0;
   };
   return is("TRUE") || is("FALSE");
 }

@@ -19,10 +19,15 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kChunk = 64 * 1024;  // output handed to the stream in pieces of about this size
-// More than any line takes: two names of 13 glyphs of at most 3 bytes, each
-// quote doubled, in quotes and after the mark; a record number, a position,
-// 17 numbers of at most 3 digits, the injury, the checksum, the commas.
+// More than any line takes: two names of 13 glyphs of at most 3 bytes (a
+// quote doubled takes 2), in quotes and after the mark; a record number, a
+// position code of at most 6 characters, 17 numbers of at most 3 digits, the
+// injury, the checksum, the line end; and the 3 bytes past the end that a
+// glyph's or a number's whole entry may be copied over.
+constexpr std::size_t kMaxNameBytes = 2 + 1 + 13 * 3;
 constexpr std::size_t kMaxLineBytes = 256;
+static_assert(5 + 1 + kMaxNameBytes + 1 + kMaxNameBytes + 1 + 6 + 1 + 3 + 16 * 4 + 5 + kChecksumLength + 2 + 3 <=
+              kMaxLineBytes);
 
 // Characters that put a field in quotes wherever they stand.
 constexpr std::array<bool, 256> MakeQuotedChars() {
@@ -81,7 +86,8 @@ class LineWriter {
     at_ += text.size();
   }
   void Byte(uint8_t value) {
-    std::memcpy(at_, texts_.number[value].data(), 4);  // the table's entries are 4 bytes; the length says how many count
+    // Each entry is copied whole (4 bytes); its length says how many count.
+    std::memcpy(at_, texts_.number[value].data(), 4);
     at_ += texts_.number_length[value];
   }
   void Number(int value) { at_ = std::to_chars(at_, at_ + 12, value).ptr; }

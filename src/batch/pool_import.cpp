@@ -217,7 +217,8 @@ class RowChecker {
       return false;
     }
     if (cell.kind != ChecksumCell::Kind::Checksum) {
-      Add(line, CellFault("checksum", value, "is not allowed: a checksum is the 8 hex digits the list wrote, after an x"));
+      Add(line,
+          CellFault("checksum", value, "is not allowed: a checksum is the 8 hex digits the list wrote, after an x"));
       return false;
     }
     return cell.value != RecordChecksum(change.before.bytes);
