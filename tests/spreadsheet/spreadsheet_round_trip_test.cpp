@@ -205,8 +205,10 @@ class Leagues {
 };
 
 // How a sheet is saved: CSV with commas or semicolons, or a workbook that
-// is opened again and saved as CSV.
-enum class Form { Csv, Semicolons, SemicolonsQuotedAsForCommas, Xlsx, Ods };
+// is opened again and saved as CSV. CsvReadAsGerman (for Calc) reads the
+// list as Calc reads it in a German locale: decimal commas, dates as
+// 05.03.2026.
+enum class Form { Csv, CsvReadAsGerman, Semicolons, SemicolonsQuotedAsForCommas, Xlsx, Ods };
 
 // Runs a conversion; the run fails the test unless it ends well and writes
 // its output file.
@@ -244,6 +246,9 @@ void ThroughCalc(const fs::path& dir, const std::vector<fs::path>& sheets, Form 
   switch (form) {
     case Form::Csv:
       return run(sheets, {read_csv, "--convert-to", csv_filter + "44,34,76,1"}, dir / "back", ".csv");
+    case Form::CsvReadAsGerman:
+      return run(sheets, {"--infilter=CSV:44,34,76,1,,1031,false,true", "--convert-to", csv_filter + "44,34,76,1"},
+                 dir / "back", ".csv");
     case Form::Semicolons:
     case Form::SemicolonsQuotedAsForCommas:
       return run(sheets, {read_csv, "--convert-to", csv_filter + "59,34,76,1"}, dir / "back", ".csv");
@@ -322,7 +327,9 @@ TEST_P(UntouchedSheet, ImportsAsNothingToChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothPrograms, UntouchedSheet,
-    testing::Values(Path{"CalcCsv", ThroughCalc, Form::Csv}, Path{"CalcSemicolons", ThroughCalc, Form::Semicolons},
+    testing::Values(Path{"CalcCsv", ThroughCalc, Form::Csv},
+                    Path{"CalcCsvReadAsGerman", ThroughCalc, Form::CsvReadAsGerman},
+                    Path{"CalcSemicolons", ThroughCalc, Form::Semicolons},
                     Path{"CalcXlsx", ThroughCalc, Form::Xlsx}, Path{"CalcOds", ThroughCalc, Form::Ods},
                     Path{"GnumericCsv", ThroughGnumeric, Form::Csv},
                     Path{"GnumericSemicolons", ThroughGnumeric, Form::Semicolons},
