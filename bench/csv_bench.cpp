@@ -94,6 +94,16 @@ void Row(const char* what, const Figure& f, double goal) {
   std::printf("<= %-4g %s\n", goal, ok ? "ok" : "OVER");
 }
 
+// The ratio of each sample to the limit's sample run beside it, as the range
+// from the least to the most.
+void PairRange(const std::vector<double>& program, const std::vector<double>& limit) {
+  std::vector<double> ratios;
+  for (std::size_t s = 0; s < program.size(); ++s) ratios.push_back(program[s] / limit[s]);
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("%-44s %.2f to %.2f over %zu pairs\n", "  each pair's ratio", ratios.front(), ratios.back(),
+              ratios.size());
+}
+
 void Same(const std::vector<uint8_t>& program, const std::vector<uint8_t>& limit, const char* what) {
   if (program != limit) throw std::runtime_error(std::string(what) + ": the program's bytes are not the limit's");
 }
@@ -144,6 +154,7 @@ int main(int argc, char** argv) {
                 "step (median of the rounds)", "quillmoor", "limit", "ratios", "goal");
 
     Figure list;
+    std::vector<double> all_list_program, all_list_limit;
     for (int r = 0; r < rounds; ++r) {
       std::vector<double> list_program, list_limit;
       for (int s = 0; s < samples; ++s) {
@@ -154,8 +165,11 @@ int main(int argc, char** argv) {
       }
       Same(ReadFileBytes(dir / "q.csv"), ReadFileBytes(dir / "l.csv"), "--list");
       list.add(list_program, list_limit);
+      all_list_program.insert(all_list_program.end(), list_program.begin(), list_program.end());
+      all_list_limit.insert(all_list_limit.end(), list_limit.begin(), list_limit.end());
     }
-    Row("--list of 30,000 rookies", list, 1.5);
+    Row("--list of 30,000 rookies", list, 1.25);
+    PairRange(all_list_program, all_list_limit);
 
     Timed({QUILLMOOR_BINARY, "--list", "rookies", (dir / "IMPORT.LGE").string()}, dir / "listed.csv");
     const std::string edited = Edited(ReadFileBytes(dir / "listed.csv"));

@@ -25,11 +25,13 @@
 //     the same without the rollback journal, as the import was before it
 //     had one: what the journal costs is the ratio of the two.
 //
-// Its tables (glyphs, code page 437, positions, the checksum) are made before
-// the work starts.
+// Its tables (glyphs, numbers, code page 437, positions) are made before the
+// work starts; the checksum is zlib's crc32.
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -42,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/pool_csv.h"
 #include "data/league_file.h"
 #include "data/player_file.h"
 #include "data/position_table.h"
@@ -65,12 +68,16 @@ std::string ReadWhole(const char* path) {
 
 constexpr size_t kChunk = 64 * 1024;
 
-bool WriteOut(const std::string& out) { return ::write(1, out.data(), out.size()) == static_cast<ssize_t>(out.size()); }
+bool WriteOut(const char* from, const char* to) {
+  return ::write(1, from, static_cast<size_t>(to - from)) == to - from;
+}
 
 struct Tables {
   std::array<std::array<char, 4>, 256> glyph{};
   std::array<uint8_t, 256> glyph_length{};
-  std::array<uint32_t, 256> crc{};
+  std::array<std::array<char, 4>, 256> number{};  // each byte's value in digits
+  std::array<uint8_t, 256> number_length{};
+  std::array<bool, 256> quoted{};  // the bytes that put a name in quotes
   std::vector<uint8_t> position = std::vector<uint8_t>(65536, 0);  // by code: 1 + its entry, 0 for none
   // By character of the first plane: its code page 437 byte, -1 for none.
   std::vector<int16_t> cp437 = std::vector<int16_t>(65536, -1);
@@ -80,12 +87,9 @@ struct Tables {
       tk::AppendUtf8(utf8, tk::Cp437ToUnicode(static_cast<uint8_t>(b)));
       std::memcpy(glyph[b].data(), utf8.data(), utf8.size());
       glyph_length[b] = static_cast<uint8_t>(utf8.size());
+      number_length[b] = static_cast<uint8_t>(std::snprintf(number[b].data(), 4, "%u", b));
     }
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
-      crc[n] = c;
-    }
+    quoted[','] = quoted[';'] = quoted['"'] = true;
     for (size_t k = kPositionTable.size(); k-- > 0;)
       position[static_cast<uint16_t>(kPositionTable[k].code)] = static_cast<uint8_t>(k + 1);
     for (unsigned b = 0; b < 256; ++b) {
@@ -95,65 +99,92 @@ struct Tables {
   }
 };
 
-void Number(std::string& out, int value) {
-  char digits[12];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, static_cast<size_t>(end - digits));
+char* Number(char* out, int value) { return std::to_chars(out, out + 12, value).ptr; }
+
+char* Byte(char* out, const Tables& t, uint8_t value) {
+  std::memcpy(out, t.number[value].data(), 4);
+  return out + t.number_length[value];
 }
 
-void Name(std::string& out, const Tables& t, const uint8_t* field) {
+// The list's mark of text: a formula's first character, a leading quote, a
+// digit anywhere, TRUE or FALSE.
+bool Marked(const uint8_t* name, size_t n) {
+  if (n == 0) return false;
+  if (std::strchr("=+-@\t\r'", name[0]) != nullptr) return true;
+  size_t from = 0, to = n;
+  while (from < to && name[from] == ' ') ++from;
+  while (to > from && name[to - 1] == ' ') --to;
+  if (from < to && std::strchr("=+-@'", name[from]) != nullptr) return true;
+  for (size_t i = from; i < to; ++i)
+    if (name[i] >= '0' && name[i] <= '9') return true;
+  const auto is = [&](const char* word) {
+    return to - from == std::strlen(word) &&
+           strncasecmp(reinterpret_cast<const char*>(name + from), word, to - from) == 0;
+  };
+  return is("TRUE") || is("FALSE");
+}
+
+char* Name(char* out, const Tables& t, const uint8_t* field) {
   size_t n = 0;
   while (n < 13 && field[n] != 0) ++n;
-  const bool mark = n > 0 && std::strchr("=+-@\t\r'", field[0]) != nullptr;
+  const bool mark = Marked(field, n);
   bool quote = n > 0 && ((!mark && field[0] == ' ') || field[n - 1] == ' ');
-  for (size_t i = 0; i < n && !quote; ++i) quote = std::strchr(",;\"", field[i]) != nullptr && field[i] != 0;
-  if (quote) out += '"';
-  if (mark) out += '\'';
+  for (size_t i = 0; i < n && !quote; ++i) quote = t.quoted[field[i]];
+  if (quote) *out++ = '"';
+  if (mark) *out++ = '\'';
   for (size_t i = 0; i < n; ++i) {
-    if (field[i] == '"') out += '"';
-    out.append(t.glyph[field[i]].data(), t.glyph_length[field[i]]);
+    if (field[i] == '"') *out++ = '"';
+    std::memcpy(out, t.glyph[field[i]].data(), 4);
+    out += t.glyph_length[field[i]];
   }
-  if (quote) out += '"';
+  if (quote) *out++ = '"';
+  return out;
 }
 
 int List(const char* league, const char* players) {
   const Tables t;
   ReadWhole(league);
   const std::string file = ReadWhole(players);
-  std::string out =
+  static constexpr char kHeader[] =
       "record,last name,first name,position,years,actual AC,actual AG,actual DI,actual EN,actual HA,actual IN,"
       "actual SP,actual ST,potential AC,potential AG,potential DI,potential EN,potential HA,potential IN,"
       "potential SP,potential ST,injured,checksum\r\n";
-  out.reserve(kChunk + 512);
+  std::vector<char> buffer(kChunk + 512);
+  char* const start = buffer.data();
+  char* out = std::copy(kHeader, kHeader + sizeof kHeader - 1, start);
   const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
   for (size_t r = 0; r < file.size() / kPlayerRecordLength; ++r) {
     const uint8_t* rec = bytes + r * kPlayerRecordLength;
     if (rec[kYearsOffset] != 0) continue;
-    Number(out, static_cast<int>(r + 1));
-    out += ',';
-    Name(out, t, rec + kLastNameOffset);
-    out += ',';
-    Name(out, t, rec + kFirstNameOffset);
-    out += ',';
+    out = Number(out, static_cast<int>(r + 1));
+    *out++ = ',';
+    out = Name(out, t, rec + kLastNameOffset);
+    *out++ = ',';
+    out = Name(out, t, rec + kFirstNameOffset);
+    *out++ = ',';
     const auto code = static_cast<uint16_t>(rec[kPositionCodeOffset] | rec[kPositionCodeOffset + 1] << 8);
-    if (t.position[code] == 0) Number(out, static_cast<int16_t>(code));
-    else out += kPositionTable[t.position[code] - 1u].name;
-    out += ',';
-    Number(out, 0);
-    for (int k = 0; k < 8; ++k) (out += ',', Number(out, rec[kActualRatingsOffset + k]));
-    for (int k = 0; k < 8; ++k) (out += ',', Number(out, rec[kPotentialRatingsOffset + k]));
-    out += rec[kInjuryOffset] != 0 || rec[kInjuryOffset + 1] != 0 ? ",yes," : ",no,";
-    uint32_t c = 0xFFFFFFFFU;
-    for (int i = 0; i < kPlayerRecordLength; ++i) c = t.crc[(c ^ rec[i]) & 0xFFU] ^ (c >> 8);
-    c ^= 0xFFFFFFFFU;
-    for (int shift = 28; shift >= 0; shift -= 4) out += "0123456789abcdef"[(c >> shift) & 0xFU];
-    out += "\r\n";
-    if (out.size() >= kChunk) {
-      if (!WriteOut(out)) return 1;
-      out.clear();
+    if (t.position[code] == 0) {
+      out = Number(out, static_cast<int16_t>(code));
+    } else {
+      const std::string_view name = kPositionTable[t.position[code] - 1u].name;
+      out = std::copy(name.begin(), name.end(), out);
+    }
+    *out++ = ',';
+    *out++ = '0';
+    for (int k = 0; k < 8; ++k) (*out++ = ',', out = Byte(out, t, rec[kActualRatingsOffset + k]));
+    for (int k = 0; k < 8; ++k) (*out++ = ',', out = Byte(out, t, rec[kPotentialRatingsOffset + k]));
+    const std::string_view injury = rec[kInjuryOffset] != 0 || rec[kInjuryOffset + 1] != 0 ? ",yes,x" : ",no,x";
+    out = std::copy(injury.begin(), injury.end(), out);
+    const auto c = static_cast<uint32_t>(::crc32(0L, rec, kPlayerRecordLength));
+    for (int shift = 28; shift >= 0; shift -= 4) *out++ = "0123456789abcdef"[(c >> shift) & 0xFU];
+    *out++ = '\r';
+    *out++ = '\n';
+    if (static_cast<size_t>(out - start) >= kChunk) {
+      if (!WriteOut(start, out)) return 1;
+      out = start;
     }
   }
-  return WriteOut(out) ? 0 : 1;
+  return WriteOut(start, out) ? 0 : 1;
 }
 
 constexpr std::array<std::string_view, 23> kColumns{
@@ -244,10 +275,9 @@ void AppendGlyphs(std::string& out, const Tables& t, std::string_view bytes) {
   for (const char c : bytes) out.append(t.glyph[static_cast<uint8_t>(c)].data(), t.glyph_length[static_cast<uint8_t>(c)]);
 }
 
-// The code page 437 bytes of a name's UTF-8 text (one leading ' taken off),
-// trailing blanks off; false when it is no name.
+// The code page 437 bytes of a name's UTF-8 text, trailing blanks off;
+// false when it is not code page 437.
 bool NameBytes(const Tables& t, std::string_view text, std::string& bytes) {
-  if (text.starts_with('\'')) text.remove_prefix(1);
   bytes.clear();
   for (size_t i = 0; i < text.size();) {
     const tk::Utf8Character next = tk::ReadUtf8(text.substr(i));
@@ -256,9 +286,12 @@ bool NameBytes(const Tables& t, std::string_view text, std::string& bytes) {
     i += next.length;
   }
   while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
-  return bytes.size() <= 13;
+  return true;
 }
 
+// A name as the import takes it: the record's own name changes nothing;
+// the list's mark of text taken off where it stands before a name that
+// needs one; at most 13 characters.
 bool StoreName(const Tables& t, std::string_view field_name, std::string_view text, std::span<uint8_t, 13> field,
                std::string& line, bool& any, std::string& bytes) {
   if (!NameBytes(t, text, bytes)) return false;
@@ -267,11 +300,15 @@ bool StoreName(const Tables& t, std::string_view field_name, std::string_view te
   std::string_view before(reinterpret_cast<const char*>(field.data()), n);
   while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
   if (before == bytes) return true;
+  std::string_view name = bytes;
+  if (name.starts_with('\'') && NeedsTextMark(name.substr(1))) name.remove_prefix(1);
+  if (name.size() > 13) return false;
+  if (before == name) return true;
   std::string old_shown = "\"", new_shown = "\"";
   AppendGlyphs(old_shown, t, std::string_view(reinterpret_cast<const char*>(field.data()), n));
-  AppendGlyphs(new_shown, t, bytes);
+  AppendGlyphs(new_shown, t, name);
   Change(line, any, field_name, old_shown + '"', new_shown + '"');
-  EncodeName(bytes, field);
+  EncodeName(name, field);
   return true;
 }
 
@@ -406,11 +443,12 @@ int Import(const char* csv_path, const char* league_path, const char* players, b
           ++unchecked;
           continue;
         }
+        // The list's x and eight hex digits, or the eight digits alone.
+        const std::string_view digits = v.size() == 9 && (v[0] == 'x' || v[0] == 'X') ? v.substr(1) : v;
         uint32_t listed = 0;
-        ok = v.size() == 8 && std::from_chars(v.data(), v.data() + 8, listed, 16).ptr == v.data() + 8;
-        uint32_t crc = 0xFFFFFFFFU;
-        for (int i = 0; i < kPlayerRecordLength; ++i) crc = t.crc[(crc ^ w.before.bytes[static_cast<size_t>(i)]) & 0xFFU] ^ (crc >> 8);
-        ok = ok && listed == (crc ^ 0xFFFFFFFFU);
+        ok = digits.size() == 8 &&
+             std::from_chars(digits.data(), digits.data() + 8, listed, 16).ptr == digits.data() + 8;
+        ok = ok && listed == static_cast<uint32_t>(::crc32(0L, w.before.bytes.data(), kPlayerRecordLength));
       }
       if (!ok) return Fail("a value refused");
     }
@@ -505,7 +543,7 @@ int Import(const char* csv_path, const char* league_path, const char* players, b
   for (const std::string& line : lines) {
     report += line;
     if (report.size() >= kChunk) {
-      if (!WriteOut(report)) return 1;
+      if (!WriteOut(report.data(), report.data() + report.size())) return 1;
       report.clear();
     }
   }
@@ -513,7 +551,7 @@ int Import(const char* csv_path, const char* league_path, const char* players, b
   else if (unchecked > 0) report += "rows without a checksum: " + std::to_string(unchecked) + " (not compared with the list)\n";
   report += "changed: " + std::to_string(writes.size()) + (writes.size() == 1 ? " record" : " records") +
             ", unchanged: " + std::to_string(unchanged) + "\n";
-  return WriteOut(report) ? 0 : 1;
+  return WriteOut(report.data(), report.data() + report.size()) ? 0 : 1;
 }
 
 }  // namespace
