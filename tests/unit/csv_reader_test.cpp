@@ -102,8 +102,11 @@ TEST(CsvReader, RowsAreViewsIntoTheTextAndAFaultNamesItsField) {
   EXPECT_EQ(rows.fields[1], "b\"c");
   EXPECT_EQ(rows.fields[2], "");  // the blank line inside is a row
   EXPECT_EQ(rows.fields[3], "x\ny");
-  for (const std::string_view field : rows.fields)
-    if (!field.empty()) EXPECT_TRUE(field.data() >= text.data() && field.data() + field.size() <= text.data() + text.size());
+  for (const std::string_view field : rows.fields) {
+    if (!field.empty()) {
+      EXPECT_TRUE(field.data() >= text.data() && field.data() + field.size() <= text.data() + text.size());
+    }
+  }
   EXPECT_EQ(rows.lines, (std::vector<int64_t>{1, 2, 3}));
   EXPECT_EQ(rows.ended, 3);
 
