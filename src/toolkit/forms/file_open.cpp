@@ -15,6 +15,7 @@
 #include "toolkit/files/dos_pattern.h"
 #include "toolkit/text/ascii_case.h"
 #include "toolkit/files/file_services.h"
+#include "toolkit/files/name_order.h"
 #include "toolkit/text/fit_text.h"
 #include "toolkit/files/paths.h"
 #include "toolkit/forms/session.h"
@@ -174,21 +175,17 @@ class FileOpenDialog {
   // Fills the two lists from the folder's entries: the files that match the
   // pattern, in capitals, sorted and each once, and the subfolders.
   void Refill() {
-    // The matching files by their place among the folder's files, sorted by
-    // name, each name once.
+    // The matching files by their place among the folder's files; of them
+    // the first that a list holds (at most 32,767 lines), sorted by name,
+    // each name once.
     std::vector<uint32_t> files;
     for (size_t i = 0; i < files_.size(); ++i)
       if (MatchesPattern(pattern_, files_.name(i))) files.push_back(static_cast<uint32_t>(i));
-    const auto name_of = [this](uint32_t i) { return files_.name(i); };
-    std::sort(files.begin(), files.end(), [&](uint32_t a, uint32_t b) { return name_of(a) < name_of(b); });
-    files.erase(std::unique(files.begin(), files.end(), [&](uint32_t a, uint32_t b) { return name_of(a) == name_of(b); }),
-                files.end());
-    // A list holds at most 32,767 lines.
     const size_t room = ItemList::kMaxItems;
-    const bool cut = files.size() > room || subdirs_.size() > room;
+    const bool cut = KeepFirstInNameOrder(files_, files, room) || subdirs_.size() > room;
     file_list_->Clear();
     dir_list_->Clear();
-    for (size_t i = 0; i < files.size() && i < room; ++i) file_list_->AddItem(name_of(files[i]));
+    for (const uint32_t i : files) file_list_->AddItem(files_.name(i));
     std::string line;
     for (size_t i = 0; i < subdirs_.size() && i < room; ++i) {
       line.assign(subdirs_[i]);
