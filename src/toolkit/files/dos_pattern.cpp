@@ -9,6 +9,12 @@ bool IsPattern(std::string_view text) { return text.find_first_of("*?") != std::
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*" || pattern == "*") return true;
+  // The usual pattern, '*' then plain characters ("*.LGE"): the name's end,
+  // compared at once.
+  if (pattern.size() > 1 && pattern.front() == '*' && !IsPattern(pattern.substr(1))) {
+    const std::string_view end = pattern.substr(1);
+    return name.size() >= end.size() && SameWithoutCase(name.substr(name.size() - end.size()), end);
+  }
   // Greedy, with no memory of its own: each '*' first takes nothing; on a
   // mismatch the last '*' seen takes one more character and matching goes on
   // after it. A later '*' can cover anything an earlier one would, so going

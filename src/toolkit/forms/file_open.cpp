@@ -52,8 +52,7 @@ class FileOpenDialog {
     // An unreadable start folder still leaves its parent and the drives.
     current_ = StartDirectory(directory);
     if (!ChangeDirectory(current_)) {
-      DirectoryListing none;
-      SortEntries(none);
+      SortEntries(DirectoryListing());
       Refill();
     }
     ShowInNameBox(initial);
@@ -129,38 +128,30 @@ class FileOpenDialog {
       return false;
     }
     current_ = target;
-    SortEntries(entries);
+    SortEntries(std::move(entries));
     Say("");
     Refill();
     ShowInNameBox(pattern_);
     return true;
   }
 
-  // Splits a folder's entries into its files (kept in capitals, as they are
-  // shown and matched) and its subfolders, asking the system only about the
-  // entries whose kind the listing does not give, and puts the subfolders in
+  // Keeps a folder's entries as its files are shown and matched, in
+  // capitals, asking the system only about the entries whose kind the
+  // listing does not give, and puts the subfolders (by their own names) in
   // the order they are shown. Hidden folders (a leading dot) come after the
-  // others.
-  void SortEntries(const DirectoryListing& entries) {
+  // others. The listing itself is kept, not a copy of its files.
+  void SortEntries(DirectoryListing&& entries) {
     struct Folder {
       bool hidden;
       std::string key;  // the name in capitals
       std::string name;
     };
     std::vector<Folder> folders;
-    files_.clear();
-    std::string capitals;
     for (size_t i = 0; i < entries.size(); ++i) {
       const std::string_view name = entries.name(i);
-      const EntryKind kind =
-          entries.kind(i) == EntryKind::Unknown ? KindAt(JoinPath(current_, std::string(name))) : entries.kind(i);
-      if (kind == EntryKind::File) {
-        capitals.assign(name);
-        MakeUpperCase(capitals);
-        files_.add(capitals, EntryKind::File);
-      } else if (kind == EntryKind::Directory) {
+      if (entries.kind(i) == EntryKind::Unknown) entries.set_kind(i, KindAt(JoinPath(current_, std::string(name))));
+      if (entries.kind(i) == EntryKind::Directory)
         folders.push_back({name.front() == '.', UpperCase(name), std::string(name)});
-      }
     }
     std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
       if (a.hidden != b.hidden) return b.hidden;
@@ -170,6 +161,8 @@ class FileOpenDialog {
     subdirs_.reserve(folders.size() + 1);
     if (current_ != "/") subdirs_.emplace_back("..");
     for (auto& folder : folders) subdirs_.push_back(std::move(folder.name));
+    entries.upper_case_names();
+    entries_ = std::move(entries);
   }
 
   // Fills the two lists from the folder's entries: the files that match the
@@ -179,13 +172,14 @@ class FileOpenDialog {
     // the first that a list holds (at most 32,767 lines), sorted by name,
     // each name once.
     std::vector<uint32_t> files;
-    for (size_t i = 0; i < files_.size(); ++i)
-      if (MatchesPattern(pattern_, files_.name(i))) files.push_back(static_cast<uint32_t>(i));
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (entries_.kind(i) == EntryKind::File && MatchesPattern(pattern_, entries_.name(i)))
+        files.push_back(static_cast<uint32_t>(i));
     const size_t room = ItemList::kMaxItems;
-    const bool cut = KeepFirstInNameOrder(files_, files, room) || subdirs_.size() > room;
+    const bool cut = KeepFirstInNameOrder(entries_, files, room) || subdirs_.size() > room;
     file_list_->Clear();
     dir_list_->Clear();
-    for (const uint32_t i : files) file_list_->AddItem(files_.name(i));
+    for (const uint32_t i : files) file_list_->AddItem(entries_.name(i));
     std::string line;
     for (size_t i = 0; i < subdirs_.size() && i < room; ++i) {
       line.assign(subdirs_[i]);
@@ -326,9 +320,9 @@ class FileOpenDialog {
   ListBox* dir_list_ = nullptr;
   ListBox* drive_list_ = nullptr;
   std::string current_;
-  // The listed folder's files (in capitals) and its subfolders in the
-  // order shown, ".." first.
-  DirectoryListing files_;
+  // The listed folder's entries, each of a known kind and in capitals, and
+  // its subfolders in the order shown, ".." first.
+  DirectoryListing entries_;
   std::vector<std::string> subdirs_;
   std::vector<std::string> drives_;
 };
