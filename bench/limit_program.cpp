@@ -146,12 +146,15 @@ void RedrawAll() {
   refresh();
 }
 
+// Capitals by the ASCII rule, as the dialog makes them, without a call per
+// byte.
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool Matches(std::string_view name, std::string_view suffix) {
   if (suffix.empty()) return true;
   if (name.size() < suffix.size()) return false;
   const std::string_view tail = name.substr(name.size() - suffix.size());
-  return std::equal(tail.begin(), tail.end(), suffix.begin(),
-                    [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+  return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) { return Upper(a) == b; });
 }
 
 void DrawDialog(const char* folder, std::string_view suffix, const char* pattern) {
@@ -162,7 +165,7 @@ void DrawDialog(const char* folder, std::string_view suffix, const char* pattern
         if (std::strcmp(e->d_name, ".") != 0) dirs.emplace_back(e->d_name);
       } else if (Matches(e->d_name, suffix)) {
         std::string upper = e->d_name;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : upper) c = Upper(c);
         files.push_back(std::move(upper));
       }
     }

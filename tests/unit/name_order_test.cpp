@@ -34,16 +34,16 @@ Kept BySortingAll(const std::vector<std::string>& names, size_t room) {
 // odd places) which were not chosen.
 Kept BySelection(const std::vector<std::string>& names, size_t room) {
   tk::DirectoryListing listing;
-  std::vector<uint32_t> chosen;
+  std::vector<tk::NamePlace> chosen;
   for (const std::string& name : names) {
     listing.add("!not chosen", tk::EntryKind::File);
-    chosen.push_back(static_cast<uint32_t>(listing.size()));
     listing.add(name, tk::EntryKind::File);
+    chosen.push_back(tk::PlaceOf(listing, static_cast<uint32_t>(listing.size() - 1)));
   }
   std::shuffle(chosen.begin(), chosen.end(), std::mt19937(7));
   Kept kept;
   kept.more = tk::KeepFirstInNameOrder(listing, chosen, room);
-  for (const uint32_t i : chosen) kept.names.emplace_back(listing.name(i));
+  for (const tk::NamePlace& place : chosen) kept.names.emplace_back(listing.name(place.index));
   return kept;
 }
 
@@ -53,13 +53,16 @@ void ExpectSameAsSortingAll(const std::vector<std::string>& names, size_t room, 
   EXPECT_EQ(got.more, want.more) << what << ", room " << room;
 }
 
-// Names of a few letters, bytes that are no text in any locale among them,
-// so that repeats come by chance and some names are the start of others.
-std::vector<std::string> RandomNames(size_t count, size_t alphabet, uint32_t seed) {
+// Names of a few letters after a prefix, bytes that are no text in any
+// locale among them, so that repeats come by chance and some names are the
+// start of others. A prefix of eight bytes or more leaves the order to the
+// bytes past the first eight.
+std::vector<std::string> RandomNames(size_t count, size_t alphabet, uint32_t seed, const std::string& prefix = "") {
   static const std::string kBytes = std::string("AB.Z09_~\x7f\x80\xc3\xa9\xff\xfe", 14) + std::string(1, '\0');
   std::mt19937 random(seed);
   std::vector<std::string> names(count);
   for (std::string& name : names) {
+    name = random() % 2 ? prefix : prefix.substr(0, random() % (prefix.size() + 1));
     const size_t length = 1 + random() % 4;
     for (size_t i = 0; i < length; ++i) name.push_back(kBytes[random() % std::min(alphabet, kBytes.size())]);
   }
@@ -70,8 +73,10 @@ TEST(KeepFirstInNameOrder, KeepsWhatSortingAllKeepsAcrossSizesRoomsAndRepeats) {
   for (const size_t room : {size_t{0}, size_t{1}, size_t{5}, size_t{64}, size_t{1000}})
     for (const size_t count : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{3000}})
       for (const size_t alphabet : {size_t{2}, size_t{15}})
-        ExpectSameAsSortingAll(RandomNames(count, alphabet, static_cast<uint32_t>(room * 31 + count + alphabet)), room,
-                               std::to_string(count) + " names of " + std::to_string(alphabet) + " bytes");
+        for (const std::string prefix : {"", "LEAGUE", "SEASON_1999_"})
+          ExpectSameAsSortingAll(
+              RandomNames(count, alphabet, static_cast<uint32_t>(room * 31 + count + alphabet), prefix), room,
+              std::to_string(count) + " names of " + std::to_string(alphabet) + " bytes after '" + prefix + "'");
 }
 
 // Every name many times over: the first passes find few different names,

@@ -2,14 +2,30 @@
 #include "toolkit/files/name_order.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
 namespace tk {
 
-bool KeepFirstInNameOrder(const DirectoryListing& listing, std::vector<uint32_t>& chosen, size_t room) {
-  const auto less = [&listing](uint32_t a, uint32_t b) { return listing.name(a) < listing.name(b); };
-  const auto same = [&listing](uint32_t a, uint32_t b) { return listing.name(a) == listing.name(b); };
+NamePlace PlaceOf(const DirectoryListing& listing, uint32_t index) {
+  const std::string_view name = listing.name(index);
+  std::array<uint8_t, 8> first{};
+  std::memcpy(first.data(), name.data(), std::min(first.size(), name.size()));
+  uint64_t head = 0;
+  for (const uint8_t byte : first) head = head << 8 | byte;
+  return {head, index};
+}
+
+bool KeepFirstInNameOrder(const DirectoryListing& listing, std::vector<NamePlace>& chosen, size_t room) {
+  const auto less = [&listing](const NamePlace& a, const NamePlace& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return listing.name(a.index) < listing.name(b.index);
+  };
+  const auto same = [&listing](const NamePlace& a, const NamePlace& b) {
+    return a.head == b.head && listing.name(a.index) == listing.name(b.index);
+  };
   const auto at = [&chosen](size_t i) { return std::next(chosen.begin(), static_cast<std::ptrdiff_t>(i)); };
   const size_t n = chosen.size();
   // chosen[0, sorted) is in order and no name after it comes before its
@@ -31,8 +47,8 @@ bool KeepFirstInNameOrder(const DirectoryListing& listing, std::vector<uint32_t>
   const auto left_out = [&] {
     if (sorted == n) return false;
     if (sorted == 0) return true;
-    const uint32_t last = chosen[sorted - 1];
-    return std::any_of(at(sorted), chosen.end(), [&](uint32_t i) { return !same(last, i); });
+    const NamePlace last = chosen[sorted - 1];
+    return std::any_of(at(sorted), chosen.end(), [&](const NamePlace& p) { return !same(last, p); });
   };
   const bool more = distinct > room || left_out();
   chosen.resize(sorted);

@@ -171,15 +171,16 @@ class FileOpenDialog {
     // The matching files by their place among the folder's files; of them
     // the first that a list holds (at most 32,767 lines), sorted by name,
     // each name once.
-    std::vector<uint32_t> files;
+    std::vector<NamePlace> files;
+    const NamePattern pattern(pattern_);
     for (size_t i = 0; i < entries_.size(); ++i)
-      if (entries_.kind(i) == EntryKind::File && MatchesPattern(pattern_, entries_.name(i)))
-        files.push_back(static_cast<uint32_t>(i));
+      if (entries_.kind(i) == EntryKind::File && pattern.matches(entries_.name(i)))
+        files.push_back(PlaceOf(entries_, static_cast<uint32_t>(i)));
     const size_t room = ItemList::kMaxItems;
     const bool cut = KeepFirstInNameOrder(entries_, files, room) || subdirs_.size() > room;
     file_list_->Clear();
     dir_list_->Clear();
-    for (const uint32_t i : files) file_list_->AddItem(entries_.name(i));
+    for (const NamePlace& file : files) file_list_->AddItem(entries_.name(file.index));
     std::string line;
     for (size_t i = 0; i < subdirs_.size() && i < room; ++i) {
       line.assign(subdirs_[i]);
