@@ -3,19 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "toolkit/runtime_error.h"
 
 TeamRec Team;
-
-int16_t TeamRec::PlayerId(int slot) const {
-  if (slot < 1 || slot > kRosterSlots) throw tk::RuntimeError(tk::kSubscriptOutOfRange);
-  const auto at = static_cast<std::size_t>(kRosterOffset + (slot - 1) * kRosterSlotWidth);
-  const auto low = static_cast<uint16_t>(bytes[at]);
-  const auto high = static_cast<uint16_t>(bytes[at + 1]);
-  return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
-}
 
 std::vector<int32_t> FindTeamRecordStarts(std::span<const uint8_t> league) {
   std::vector<int32_t> starts;
@@ -40,7 +31,3 @@ std::vector<int32_t> FindTeamRecordStarts(std::span<const uint8_t> league) {
 }
 
 void ReadTeam(tk::FileServices& files, int32_t position) { files.get_bytes(kLeagueFile, position, Team.bytes); }
-
-int16_t SlotRecordNumber(int16_t playerId) {
-  return static_cast<int16_t>(std::max<int32_t>(playerId - 99, std::numeric_limits<int16_t>::min()));
-}

@@ -46,8 +46,6 @@ std::string TeamRecordBeforeStartProblem(int16_t team, int32_t position) {
   return Where(team, position) + ": its tag lies in the first 5 bytes of the file";
 }
 
-bool SlotNamesRecord(int16_t record, int64_t records) { return record >= 1 && record <= records; }
-
 std::string SlotProblem(int16_t team, int32_t position, int slot, int16_t id, int64_t records) {
   return Where(team, position) + ", slot " + std::to_string(slot) + ": player id " + std::to_string(id) +
          " names no record " + ValidIds(records);

@@ -171,11 +171,18 @@ class FileOpenDialog {
     // The matching files by their place among the folder's files; of them
     // the first that a list holds (at most 32,767 lines), sorted by name,
     // each name once.
-    std::vector<NamePlace> files;
+    // Counted first, so that the places take one allocation of their size
+    // and not the growing vector's half again, with a million files.
     const NamePattern pattern(pattern_);
+    const auto matches = [&](size_t i) {
+      return entries_.kind(i) == EntryKind::File && pattern.matches(entries_.name(i));
+    };
+    size_t count = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) count += matches(i) ? 1 : 0;
+    std::vector<NamePlace> files;
+    files.reserve(count);
     for (size_t i = 0; i < entries_.size(); ++i)
-      if (entries_.kind(i) == EntryKind::File && pattern.matches(entries_.name(i)))
-        files.push_back(PlaceOf(entries_, static_cast<uint32_t>(i)));
+      if (matches(i)) files.push_back(PlaceOf(entries_, static_cast<uint32_t>(i)));
     const size_t room = ItemList::kMaxItems;
     const bool cut = KeepFirstInNameOrder(entries_, files, room) || subdirs_.size() > room;
     file_list_->Clear();
