@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr int64_t kScanPiece = int64_t{1} << 20;
+// The size of the file services' read-ahead block: a piece costs one block
+// read and a copy, and its buffer, kept from piece to piece, stays small
+// (a new buffer's pages each cost the system a fault when first written).
+constexpr int64_t kScanPiece = int64_t{64} << 10;
 
 std::string Where(int16_t team, int32_t position) {
   return "team " + std::to_string(team) + ", record at byte " + std::to_string(position);
