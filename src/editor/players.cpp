@@ -517,21 +517,21 @@ void WritePoolListLine(const PlayerRec& player, std::span<char, kPoolLineLength>
     return blank;
   }();
   std::memcpy(line.data(), kBlank.data(), kPoolLineLength);
-  // First name, one blank, last name, each up to its first zero byte and
-  // copied whole; both fields together are shorter than the line, so the
-  // name is never cut.
-  const auto text_length = [](std::span<const uint8_t, kNameWidth> field) {
-    const void* zero = std::memchr(field.data(), 0, field.size());
-    return zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - field.data()) : field.size();
-  };
-  const auto first = player.FirstName();
-  const size_t first_length = text_length(first);
-  std::memcpy(line.data(), first.data(), first_length);
-  const auto last = player.LastName();
-  std::memcpy(line.data() + first_length + 1, last.data(), text_length(last));
+  // First name, one blank, last name; both fields together are shorter than
+  // the line, so the name is never cut.
+  size_t column = 0;
+  for (const uint8_t byte : player.FirstName()) {
+    if (byte == 0) break;
+    line[column++] = static_cast<char>(byte);
+  }
+  ++column;
+  for (const uint8_t byte : player.LastName()) {
+    if (byte == 0) break;
+    line[column++] = static_cast<char>(byte);
+  }
   // "(" + position + ")" over the line from the position column.
   const std::string_view position = PositionNameOf(player.PositionCode());
-  size_t column = kPositionColumn - 1;
+  column = kPositionColumn - 1;
   line[column++] = '(';
   for (const char c : position) line[column++] = c;
   line[column] = ')';
