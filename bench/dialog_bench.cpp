@@ -147,6 +147,14 @@ double Median(std::vector<double> values) {
 
 int g_failures = 0;
 
+// 1000000 as 1,000,000.
+std::string WithCommas(int n) {
+  std::string digits = std::to_string(n);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<size_t>(at), 1, ',');
+  return digits;
+}
+
 // The medians of the program and of the limit, then the ratios pair by
 // pair: their median and range. Within the goal when the median is.
 void Row(const char* what, const Pairs& pairs, double goal, double scale, const char* unit) {
@@ -157,14 +165,14 @@ void Row(const char* what, const Pairs& pairs, double goal, double scale, const 
   const bool ok = !ratios.empty() && ratio <= goal;
   if (!ok) ++g_failures;
   const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-  std::printf("%-44s %9.2f %-2s %9.2f %-2s %6.2f  %5.2f-%-5.2f  <= %-4g %s\n", what, Median(pairs.program) / scale,
+  std::printf("%-56s %9.2f %-2s %9.2f %-2s %6.2f  %5.2f-%-5.2f  <= %-4g %s\n", what, Median(pairs.program) / scale,
               unit, Median(pairs.limit) / scale, unit, ratio, ratios.empty() ? 0 : *low, ratios.empty() ? 0 : *high,
               goal, ok ? "ok" : "OVER");
 }
 
 void Rows(const std::string& folder, const DialogSamples& s, bool with_pattern, double time_goal,
           double memory_goal) {
-  Row(("Enter -> file dialog, " + folder).c_str(), s.open, time_goal, 1, "ms");
+  Row(("Enter -> dialog, " + folder).c_str(), s.open, time_goal, 1, "ms");
   if (with_pattern) Row("  pattern *.* entered (lists all of them)", s.pattern, time_goal, 1, "ms");
   Row("  peak memory", s.peak_kb, memory_goal, 1024, "MB");
 }
@@ -188,7 +196,8 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   try {
     const testing_support::TempDir root;
-    std::printf("Making folders of 30,000, 300,000 and %d files in %s ...\n", largest, root.path().c_str());
+    std::printf("Making folders of 30,000, 300,000 and %s files in %s ...\n", WithCommas(largest).c_str(),
+                root.path().c_str());
     const fs::path mixed_small = root.path() / "mixed30k", mixed = root.path() / "mixed300k";
     const fs::path leagues = root.path() / "leagues300k", most = root.path() / "leagues_largest";
     WriteMixed(mixed_small, 30000);
@@ -203,11 +212,11 @@ int main(int argc, char** argv) {
     const DialogSamples on_leagues = Sample(quillmoor, limit, leagues, false, samples);
     const DialogSamples on_most = Sample(quillmoor, limit, most, false, samples);
 
-    std::printf("\n%-44s %12s %12s %6s  %-11s  %s\n", "step", "quillmoor", "limit", "ratio", "range", "goal");
+    std::printf("\n%-56s %12s %12s %6s  %-11s  %s\n", "step", "quillmoor", "limit", "ratio", "range", "goal");
     Rows("300,000 leagues", on_leagues, false, 1.25, 1.5);
-    Rows(std::to_string(largest) + " leagues", on_most, false, 1.25, 1.5);
-    Rows("300,000 files, a third leagues", on_mixed, true, 1.25, 1.5);
-    Rows("30,000 files, a third leagues", on_mixed_small, true, 2, 1.5);
+    Rows(WithCommas(largest) + " leagues", on_most, false, 1.25, 1.5);
+    Rows("300,000 files, a third of them leagues", on_mixed, true, 1.25, 1.5);
+    Rows("30,000 files, a third of them leagues", on_mixed_small, true, 2, 1.5);
     std::printf("(medians of %d samples; the ratio is taken pair by pair: its median, then its range)\n", samples);
     std::printf("Removing the folders ...\n");
   } catch (const std::exception& e) {

@@ -395,8 +395,8 @@ int main(int argc, char** argv) {
     const std::vector<SlowLink> at_9600{SampleSlowLink(quillmoor, small, 960, frame_bytes)};
 
     std::printf("\n%-52s %12s %12s %8s   %s\n", "step (median)", "quillmoor", "limit", "ratio", "goal");
-    Row("start -> editor drawn, 700 teams, 32,767 records", on_big.start, 3);
-    Row("start -> editor drawn, 4 MiB league", on_wide.start, 3);
+    Row("start -> editor drawn, 700 teams, 32,767 records", on_big.start, 1.5);
+    Row("start -> editor drawn, 4 MiB league", on_wide.start, 1.5);
     Row("save (Alt+S), 30,000-line pool / pwrite+fdatasync+frame", on_big.save, 3);
     Row("switch from the 30,000 rookies / full-frame redraw", on_big.to_free_agents, 5);
     Row("switch to the 30,000 rookies / full-frame redraw", on_big.to_rookies, 5);
