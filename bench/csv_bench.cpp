@@ -67,6 +67,16 @@ void Row(const char* what, const std::vector<double>& program, const std::vector
   std::printf("%-44s %9.2f ms %9.2f ms %8.2f   <= %-4g %s\n", what, p, l, ratio, goal, ok ? "ok" : "OVER");
 }
 
+// The ratio of each sample to the limit's sample run beside it, as the range
+// from the least to the most.
+void PairRange(const std::vector<double>& program, const std::vector<double>& limit) {
+  std::vector<double> ratios;
+  for (std::size_t s = 0; s < program.size(); ++s) ratios.push_back(program[s] / limit[s]);
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("%-44s %.2f to %.2f over %zu pairs\n", "  each pair's ratio", ratios.front(), ratios.back(),
+              ratios.size());
+}
+
 void Same(const std::vector<uint8_t>& program, const std::vector<uint8_t>& limit, const char* what) {
   if (program != limit) throw std::runtime_error(std::string(what) + ": the program's bytes are not the limit's");
 }
@@ -119,7 +129,8 @@ int main(int argc, char** argv) {
           Timed({LIMIT_BINARY, "list", (dir / "LIST.LGE").string(), (dir / "LIST.PYR").string()}, dir / "l.csv"));
     }
     Same(ReadFileBytes(dir / "q.csv"), ReadFileBytes(dir / "l.csv"), "--list");
-    Row("--list of 30,000 rookies", list_program, list_limit, 1.5);
+    Row("--list of 30,000 rookies", list_program, list_limit, 1.25);
+    PairRange(list_program, list_limit);
 
     Timed({QUILLMOOR_BINARY, "--list", "rookies", (dir / "IMPORT.LGE").string()}, dir / "listed.csv");
     const std::string edited = Edited(ReadFileBytes(dir / "listed.csv"));

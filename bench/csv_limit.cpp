@@ -11,10 +11,14 @@
 //     its old bytes and the values, writes it in place with one positioned
 //     write, and flushes once.
 //
-// Its tables (glyphs, positions, the checksum) are made before the work starts.
+// Its tables (glyphs, numbers, positions) are made before the work starts;
+// the checksum is zlib's crc32.
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -46,12 +50,16 @@ std::string ReadWhole(const char* path) {
 
 constexpr size_t kChunk = 64 * 1024;
 
-bool WriteOut(const std::string& out) { return ::write(1, out.data(), out.size()) == static_cast<ssize_t>(out.size()); }
+bool WriteOut(const char* from, const char* to) {
+  return ::write(1, from, static_cast<size_t>(to - from)) == to - from;
+}
 
 struct Tables {
   std::array<std::array<char, 4>, 256> glyph{};
   std::array<uint8_t, 256> glyph_length{};
-  std::array<uint32_t, 256> crc{};
+  std::array<std::array<char, 4>, 256> number{};  // each byte's value in digits
+  std::array<uint8_t, 256> number_length{};
+  std::array<bool, 256> quoted{};  // the bytes that put a name in quotes
   std::vector<uint8_t> position = std::vector<uint8_t>(65536, 0);  // by code: 1 + its entry, 0 for none
   Tables() {
     for (unsigned b = 0; b < 256; ++b) {
@@ -59,76 +67,100 @@ struct Tables {
       tk::AppendUtf8(utf8, tk::Cp437ToUnicode(static_cast<uint8_t>(b)));
       std::memcpy(glyph[b].data(), utf8.data(), utf8.size());
       glyph_length[b] = static_cast<uint8_t>(utf8.size());
+      number_length[b] = static_cast<uint8_t>(std::snprintf(number[b].data(), 4, "%u", b));
     }
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
-      crc[n] = c;
-    }
+    quoted[','] = quoted[';'] = quoted['"'] = true;
     for (size_t k = kPositionTable.size(); k-- > 0;)
       position[static_cast<uint16_t>(kPositionTable[k].code)] = static_cast<uint8_t>(k + 1);
   }
 };
 
-void Number(std::string& out, int value) {
-  char digits[12];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, static_cast<size_t>(end - digits));
+char* Number(char* out, int value) { return std::to_chars(out, out + 12, value).ptr; }
+
+char* Byte(char* out, const Tables& t, uint8_t value) {
+  std::memcpy(out, t.number[value].data(), 4);
+  return out + t.number_length[value];
 }
 
-void Name(std::string& out, const Tables& t, const uint8_t* field) {
+// The list's mark of text: a formula's first character, a leading quote, a
+// digit anywhere, TRUE or FALSE.
+bool Marked(const uint8_t* name, size_t n) {
+  if (n == 0) return false;
+  if (std::strchr("=+-@\t\r'", name[0]) != nullptr) return true;
+  size_t from = 0, to = n;
+  while (from < to && name[from] == ' ') ++from;
+  while (to > from && name[to - 1] == ' ') --to;
+  if (from < to && std::strchr("=+-@'", name[from]) != nullptr) return true;
+  for (size_t i = from; i < to; ++i)
+    if (name[i] >= '0' && name[i] <= '9') return true;
+  const auto is = [&](const char* word) {
+    return to - from == std::strlen(word) &&
+           strncasecmp(reinterpret_cast<const char*>(name + from), word, to - from) == 0;
+  };
+  return is("TRUE") || is("FALSE");
+}
+
+char* Name(char* out, const Tables& t, const uint8_t* field) {
   size_t n = 0;
   while (n < 13 && field[n] != 0) ++n;
-  const bool mark = n > 0 && std::strchr("=+-@\t\r'", field[0]) != nullptr;
+  const bool mark = Marked(field, n);
   bool quote = n > 0 && ((!mark && field[0] == ' ') || field[n - 1] == ' ');
-  for (size_t i = 0; i < n && !quote; ++i) quote = std::strchr(",;\"", field[i]) != nullptr && field[i] != 0;
-  if (quote) out += '"';
-  if (mark) out += '\'';
+  for (size_t i = 0; i < n && !quote; ++i) quote = t.quoted[field[i]];
+  if (quote) *out++ = '"';
+  if (mark) *out++ = '\'';
   for (size_t i = 0; i < n; ++i) {
-    if (field[i] == '"') out += '"';
-    out.append(t.glyph[field[i]].data(), t.glyph_length[field[i]]);
+    if (field[i] == '"') *out++ = '"';
+    std::memcpy(out, t.glyph[field[i]].data(), 4);
+    out += t.glyph_length[field[i]];
   }
-  if (quote) out += '"';
+  if (quote) *out++ = '"';
+  return out;
 }
 
 int List(const char* league, const char* players) {
   const Tables t;
   ReadWhole(league);
   const std::string file = ReadWhole(players);
-  std::string out =
+  static constexpr char kHeader[] =
       "record,last name,first name,position,years,actual AC,actual AG,actual DI,actual EN,actual HA,actual IN,"
       "actual SP,actual ST,potential AC,potential AG,potential DI,potential EN,potential HA,potential IN,"
       "potential SP,potential ST,injured,checksum\r\n";
-  out.reserve(kChunk + 512);
+  std::vector<char> buffer(kChunk + 512);
+  char* const start = buffer.data();
+  char* out = std::copy(kHeader, kHeader + sizeof kHeader - 1, start);
   const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
   for (size_t r = 0; r < file.size() / kPlayerRecordLength; ++r) {
     const uint8_t* rec = bytes + r * kPlayerRecordLength;
     if (rec[kYearsOffset] != 0) continue;
-    Number(out, static_cast<int>(r + 1));
-    out += ',';
-    Name(out, t, rec + kLastNameOffset);
-    out += ',';
-    Name(out, t, rec + kFirstNameOffset);
-    out += ',';
+    out = Number(out, static_cast<int>(r + 1));
+    *out++ = ',';
+    out = Name(out, t, rec + kLastNameOffset);
+    *out++ = ',';
+    out = Name(out, t, rec + kFirstNameOffset);
+    *out++ = ',';
     const auto code = static_cast<uint16_t>(rec[kPositionCodeOffset] | rec[kPositionCodeOffset + 1] << 8);
-    if (t.position[code] == 0) Number(out, static_cast<int16_t>(code));
-    else out += kPositionTable[t.position[code] - 1u].name;
-    out += ',';
-    Number(out, 0);
-    for (int k = 0; k < 8; ++k) (out += ',', Number(out, rec[kActualRatingsOffset + k]));
-    for (int k = 0; k < 8; ++k) (out += ',', Number(out, rec[kPotentialRatingsOffset + k]));
-    out += rec[kInjuryOffset] != 0 || rec[kInjuryOffset + 1] != 0 ? ",yes," : ",no,";
-    uint32_t c = 0xFFFFFFFFU;
-    for (int i = 0; i < kPlayerRecordLength; ++i) c = t.crc[(c ^ rec[i]) & 0xFFU] ^ (c >> 8);
-    c ^= 0xFFFFFFFFU;
-    for (int shift = 28; shift >= 0; shift -= 4) out += "0123456789abcdef"[(c >> shift) & 0xFU];
-    out += "\r\n";
-    if (out.size() >= kChunk) {
-      if (!WriteOut(out)) return 1;
-      out.clear();
+    if (t.position[code] == 0) {
+      out = Number(out, static_cast<int16_t>(code));
+    } else {
+      const std::string_view name = kPositionTable[t.position[code] - 1u].name;
+      out = std::copy(name.begin(), name.end(), out);
+    }
+    *out++ = ',';
+    *out++ = '0';
+    for (int k = 0; k < 8; ++k) (*out++ = ',', out = Byte(out, t, rec[kActualRatingsOffset + k]));
+    for (int k = 0; k < 8; ++k) (*out++ = ',', out = Byte(out, t, rec[kPotentialRatingsOffset + k]));
+    const std::string_view injury = rec[kInjuryOffset] != 0 || rec[kInjuryOffset + 1] != 0 ? ",yes,x" : ",no,x";
+    out = std::copy(injury.begin(), injury.end(), out);
+    const auto c = static_cast<uint32_t>(::crc32(0L, rec, kPlayerRecordLength));
+    for (int shift = 28; shift >= 0; shift -= 4) *out++ = "0123456789abcdef"[(c >> shift) & 0xFU];
+    *out++ = '\r';
+    *out++ = '\n';
+    if (static_cast<size_t>(out - start) >= kChunk) {
+      if (!WriteOut(start, out)) return 1;
+      out = start;
     }
   }
-  return WriteOut(out) ? 0 : 1;
+  return WriteOut(start, out) ? 0 : 1;
 }
 
 int FieldValue(std::string_view field) {

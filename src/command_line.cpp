@@ -143,8 +143,10 @@ The round trip through a spreadsheet:
   (edit rookies.csv in a spreadsheet and save it as CSV)
   quillmoor --import rookies.csv --dry-run LEAGUE.LGE
   quillmoor --import rookies.csv LEAGUE.LGE
-A name a spreadsheet would take for a formula (one that begins with =, +, -,
-@ or ') is listed after one ' and imported without it.
+A spreadsheet reads cells that look like numbers, dates or formulas as such
+and saves them in its own form: so a name that begins with =, +, -, @ or ',
+holds a digit, or is TRUE or FALSE is listed after one ' (the mark of text)
+and imported without it; each checksum is an x and eight hex digits.
 
 Keys in the editor:
   F1                        show the keys of the window in front (the editor,

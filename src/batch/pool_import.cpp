@@ -139,20 +139,36 @@ class RowChecker {
     Change change;
     if (!FindRecord(line, table.field(row, record_field_), change)) return;
     change.after = change.before;
+    bool changed_on_disk = false;
     for (std::size_t f = 0; f < columns_.size(); ++f) {
       const PoolColumn column = columns_[f];
       const std::string_view value = table.field(row, f);
       if (column == kRecordColumn || column == kPoolColumnCount) continue;
       if (column == kChecksumColumn) {
-        CheckSum(line, value, change);
+        changed_on_disk = ChangedOnDisk(line, value, change);
         continue;
       }
       if (std::string fault = StoreValue(column, value, change.after, change.fields); !fault.empty())
         Add(line, CellFault(kPoolColumnNames[column], value, fault));
     }
     if (plan_.faults.size() != faults_before) return;
-    if (change.after.bytes == change.before.bytes) ++plan_.unchanged;
-    else plan_.changes.push_back(std::move(change));
+    // A row that leaves its record as it is changes nothing, whatever its
+    // checksum says: an import already made, or a record changed on disk to
+    // what the row holds, is no conflict.
+    if (change.after.bytes == change.before.bytes) {
+      ++plan_.unchanged;
+      return;
+    }
+    if (changed_on_disk) {
+      if (!options_.force) {
+        Add(line, ", column \"checksum\": record " + std::to_string(change.record) +
+                      " was changed on disk since the list was made; list the pool again and make the edits there, "
+                      "or give --force to write over that change");
+        return;
+      }
+      plan_.overwritten.push_back(change.record);
+    }
+    plan_.changes.push_back(std::move(change));
   }
 
  private:
@@ -185,25 +201,27 @@ class RowChecker {
     return true;
   }
 
-  void CheckSum(int64_t line, std::string_view value, const Change& change) {
+  // Whether the record is no longer the one the checksum was taken of; a
+  // cell that holds no checksum is a fault.
+  bool ChangedOnDisk(int64_t line, std::string_view value, const Change& change) {
     value = TrimBlanks(value);
     if (value.empty()) {
       ++plan_.unchecked;
-      return;
+      return false;
     }
-    const std::optional<uint32_t> listed = ParseChecksum(value);
-    if (!listed) {
-      Add(line, CellFault("checksum", value, "is not allowed: a checksum is the 8 hex digits the list wrote"));
-      return;
+    const ChecksumCell cell = ReadChecksumCell(value);
+    if (cell.kind == ChecksumCell::Kind::Number) {
+      Add(line, CellFault("checksum", value,
+                          "is a number: a spreadsheet read the checksum as one and changed it; list the pool again "
+                          "(its checksums begin with x, which keeps them text) and make the edits in that list"));
+      return false;
     }
-    if (*listed == RecordChecksum(change.before.bytes)) return;
-    if (options_.force) {
-      plan_.overwritten.push_back(change.record);
-      return;
+    if (cell.kind != ChecksumCell::Kind::Checksum) {
+      Add(line,
+          CellFault("checksum", value, "is not allowed: a checksum is the 8 hex digits the list wrote, after an x"));
+      return false;
     }
-    Add(line, ", column \"checksum\": record " + std::to_string(change.record) +
-                  " was changed on disk since the list was made; list the pool again and make the edits there, or "
-                  "give --force to write over that change");
+    return cell.value != RecordChecksum(change.before.bytes);
   }
 
   tk::FileServices& files_;
@@ -287,6 +305,7 @@ void PrintReport(const Plan& plan, const ImportOptions& options, bool read_only,
     out << "the player file is read-only: the import itself would be refused\n";
   out << (options.dry_run ? "would change: " : "changed: ") << plan.changes.size()
       << (plan.changes.size() == 1 ? " record" : " records") << ", unchanged: " << plan.unchanged << '\n';
+  if (plan.changes.empty()) out << "nothing to change\n";
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(PoolImport, TheUnchangedListBroughtBackChangesNoByte) {
         EXPECT_EQ(result.status, 0) << pool << ": " << result.err;
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out, (options.empty() ? "changed" : "would change") + std::string(": 0 records, unchanged: ") +
-                                  rows + "\n")
+                                  rows + "\nnothing to change\n")
             << pool;
       }
     }
@@ -134,7 +134,7 @@ std::vector<BadCase> BadCases() {
         "line 3, column \"record\": \"7\" is not a record", "line 4, column \"record\": \"x\" is not a record"}},
       {"record twice", "record,years\r\n1,0\r\n3,0\r\n1,0\r\n",
        {"line 4, column \"record\": \"1\" is not allowed: record 1 is on line 2 already"}},
-      {"checksum that no longer matches", "record,checksum\r\n1,00000000\r\n",
+      {"checksum that no longer matches", "record,years,checksum\r\n1,5,00000000\r\n",
        {"line 2, column \"checksum\": record 1 was changed on disk since the list was made"}},
       {"malformed checksum", "record,checksum\r\n1,xyz\r\n",
        {"line 2, column \"checksum\": \"xyz\" is not allowed: a checksum is the 8 hex digits the list wrote"}},

@@ -2,14 +2,13 @@
 // The CSV reader: the forms spreadsheets save (a byte-order mark, CR LF, LF
 // or CR, commas or semicolons, quoted fields across lines) read to the same
 // rows; a fault is reported at the line it is on, and no row after it is
-// read. The checksum the list writes is CRC-32.
+// read.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "batch/csv_reader.h"
-#include "batch/record_checksum.h"
 
 namespace {
 
@@ -83,17 +82,6 @@ TEST(CsvReader, AFaultIsReportedAtItsLineAndEndsTheRows) {
     EXPECT_EQ(table.error()->message.substr(0, c.message_start.size()), c.message_start) << c.name;
     EXPECT_EQ(RowsOf(table), c.rows) << c.name;
   }
-}
-
-TEST(RecordChecksum, IsCrc32InEightSmallHexDigits) {
-  const std::string check = "123456789";
-  const uint32_t sum = RecordChecksum(std::span(reinterpret_cast<const uint8_t*>(check.data()), check.size()));
-  EXPECT_EQ(sum, 0xCBF43926U);
-  std::string text;
-  AppendChecksum(text, sum);
-  EXPECT_EQ(text, "cbf43926");
-  EXPECT_EQ(ParseChecksum("CBF43926"), sum);
-  for (const char* bad : {"cbf4392", "cbf439260", "cbf4392g", " bf43926", ""}) EXPECT_FALSE(ParseChecksum(bad)) << bad;
 }
 
 }  // namespace
