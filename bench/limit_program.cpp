@@ -8,8 +8,10 @@
 //     write and a flush) and redraw the whole frame; 'p': redraw the whole
 //     frame; a digit: echo it in one cell, Backspace: blank that cell again.
 //   limit_program dialog FOLDER
-//     Enter: read the folder, keep the files matching *.LGE, sort them and
-//     draw a file dialog; Enter again: the same with *.* .
+//     Enter: read the folder, keep the files matching *.LGE, put the first
+//     32,767 of them in order (what the dialog's list holds: a selection,
+//     then the sort of that part) and draw a file dialog; Enter again: the
+//     same with *.* .
 //   'q' ends either.
 #include <curses.h>
 #include <dirent.h>
@@ -33,6 +35,8 @@ constexpr int kRecordLength = 51;
 constexpr int kFirstNameOffset = 25;
 constexpr int kLastNameOffset = 38;
 constexpr int kNameWidth = 13;
+// The most lines a list holds.
+constexpr size_t kListRoom = 32767;
 
 // The 16 text colours, in the terminal's numbering.
 constexpr short kColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
@@ -142,12 +146,15 @@ void RedrawAll() {
   refresh();
 }
 
+// Capitals by the ASCII rule, as the dialog makes them, without a call per
+// byte.
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool Matches(std::string_view name, std::string_view suffix) {
   if (suffix.empty()) return true;
   if (name.size() < suffix.size()) return false;
   const std::string_view tail = name.substr(name.size() - suffix.size());
-  return std::equal(tail.begin(), tail.end(), suffix.begin(),
-                    [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+  return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) { return Upper(a) == b; });
 }
 
 void DrawDialog(const char* folder, std::string_view suffix, const char* pattern) {
@@ -158,11 +165,15 @@ void DrawDialog(const char* folder, std::string_view suffix, const char* pattern
         if (std::strcmp(e->d_name, ".") != 0) dirs.emplace_back(e->d_name);
       } else if (Matches(e->d_name, suffix)) {
         std::string upper = e->d_name;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : upper) c = Upper(c);
         files.push_back(std::move(upper));
       }
     }
     ::closedir(dir);
+  }
+  if (files.size() > kListRoom) {
+    std::nth_element(files.begin(), files.begin() + kListRoom, files.end());
+    files.resize(kListRoom);
   }
   std::sort(files.begin(), files.end());
   std::sort(dirs.begin(), dirs.end());
@@ -189,13 +200,16 @@ void DrawDialog(const char* folder, std::string_view suffix, const char* pattern
   refresh();
 }
 
-void WaitForEnter() {
-  for (int c = getch(); c != '\r' && c != '\n' && c != ERR; c = getch()) {
+// False when 'q' (or the end of input) comes first.
+bool WaitForEnter() {
+  for (int c = getch();; c = getch()) {
+    if (c == '\r' || c == '\n') return true;
+    if (c == 'q' || c == ERR) return false;
   }
 }
 
 int RunEditor(const char* league_path, const char* players_path) {
-  WaitForEnter();
+  if (!WaitForEnter()) return 0;
   const std::vector<uint8_t> league = ReadWhole(league_path);
   const std::vector<uint8_t> players = ReadWhole(players_path);
   if (league.empty() || players.size() < kRecordLength) return 1;
@@ -222,9 +236,9 @@ int RunEditor(const char* league_path, const char* players_path) {
 }
 
 int RunDialog(const char* folder) {
-  WaitForEnter();
+  if (!WaitForEnter()) return 0;
   DrawDialog(folder, ".LGE", "*.LGE");
-  WaitForEnter();
+  if (!WaitForEnter()) return 0;
   DrawDialog(folder, "", "*.*");
   while (getch() != 'q') {
   }

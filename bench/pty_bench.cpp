@@ -5,7 +5,8 @@
 // that answers, when the output goes quiet. Each step is timed, in the same
 // run, on a limit program that does the same reads whole and draws the same
 // frame with ncurses, and printed as the ratio of the medians. The leagues
-// and the folder are made afresh in a temporary folder.
+// are made afresh in a temporary folder. The file dialog on large folders
+// has a benchmark of its own, dialog_bench.
 //
 //   pty_bench [--samples N] [--program PATH]
 //
@@ -181,62 +182,6 @@ EditorSteps SampleEditor(const char* quillmoor, const char* limit, const League&
     SampleLimit(limit, league, steps, editing);
   }
   return steps;
-}
-
-struct DialogSteps {
-  Step open, pattern;
-  std::vector<long> program_rss_kb, limit_rss_kb;
-};
-
-// The opening window's OK on a folder of many files, then a pattern that
-// lists them all.
-DialogSteps SampleDialog(const char* quillmoor, const char* limit, const fs::path& folder, int samples) {
-  DialogSteps steps;
-  const auto shows_dialog = [](std::string_view out) { return bench::Shows(out, "Directories:"); };
-  // Only the cells that change need be drawn, so the digits that the file
-  // names share may be left out: look for the extension.
-  const auto shows_all = [](std::string_view out) { return bench::Shows(out, "DAT"); };
-  for (int i = 0; i < samples; ++i) {
-    {
-      PtyProgram p({quillmoor}, folder);
-      p.settle("the opening window");
-      const auto asked = p.send(kEnter);
-      steps.open.program.push_back(p.await(asked, shows_dialog, "the file dialog"));
-      p.send("*.*");
-      p.settle("the pattern typed");
-      const auto changed = p.send(kEnter);
-      steps.pattern.program.push_back(p.await(changed, shows_all, "every file listed"));
-      p.send("\x1b");
-      const PtyProgram::Ending end = p.wait_for_end();
-      if (end.status != 0) throw std::runtime_error("quillmoor did not end after Cancel");
-      steps.program_rss_kb.push_back(end.peak_rss_kb);
-    }
-    {
-      PtyProgram p({limit, "dialog", folder.string()}, folder);
-      p.settle("the limit's start");
-      const auto asked = p.send(kEnter);
-      steps.open.limit.push_back(p.await(asked, shows_dialog, "the limit's dialog"));
-      const auto changed = p.send(kEnter);
-      steps.pattern.limit.push_back(p.await(changed, shows_all, "the limit's full list"));
-      p.send("q");
-      steps.limit_rss_kb.push_back(p.wait_for_end().peak_rss_kb);
-    }
-  }
-  return steps;
-}
-
-void WriteFolder(const fs::path& folder, int files) {
-  fs::create_directories(folder);
-  for (const char* sub : {"archive", "seasons", ".cache"}) fs::create_directory(folder / sub);
-  char name[32];
-  for (int i = 0; i < files; ++i) {
-    // A third are leagues; the rest sort before them.
-    if (i % 3 == 0) std::snprintf(name, sizeof name, "Z%05d.LGE", i / 3);
-    else std::snprintf(name, sizeof name, "A%05d.DAT", i - i / 3 - 1);
-    const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::runtime_error("cannot write the benchmark folder");
-    ::close(fd);
-  }
 }
 
 // Writes a league of that size into its own folder below root.
@@ -427,24 +372,18 @@ int main(int argc, char** argv) {
   const char* limit = LIMIT_BINARY;
   try {
     const testing_support::TempDir root;
-    std::printf("Making the leagues and folders of 30,000 and 300,000 files in %s ...\n", root.path().c_str());
+    std::printf("Making the leagues in %s ...\n", root.path().c_str());
     // The largest player file; 700 teams; 30,000 rookies; the league file
     // 32 times the small one.
     const League big = MakeLeague(root.path(), "big", "BIG.LGE", {32767, 700, 30000, 32 * 7700});
     const League wide = MakeLeague(root.path(), "wide", "WIDE.LGE", {32767, 700, 30000, 4 * 1024 * 1024});
     // One thirty-second of the big league in every part.
     const League small = MakeLeague(root.path(), "small", "SMALL.LGE", {1024, 22, 938, 7700});
-    const fs::path folder = root.path() / "folder";
-    WriteFolder(folder, 30000);
-    const fs::path huge_folder = root.path() / "huge";
-    WriteFolder(huge_folder, 300000);
 
     std::printf("Timing %d samples of each step ...\n", samples);
     const EditorSteps on_big = SampleEditor(quillmoor, limit, big, samples, true);
     const EditorSteps on_wide = SampleEditor(quillmoor, limit, wide, samples, false);
     const EditorSteps on_small = SampleEditor(quillmoor, limit, small, samples, true);
-    const DialogSteps dialog = SampleDialog(quillmoor, limit, folder, samples);
-    const DialogSteps huge_dialog = SampleDialog(quillmoor, limit, huge_folder, samples);
     std::vector<Bytes> typed_ahead, digits;
     for (int i = 0; i < samples; ++i) {
       typed_ahead.push_back(SampleTypedAhead(quillmoor, big));
@@ -456,24 +395,12 @@ int main(int argc, char** argv) {
     const std::vector<SlowLink> at_9600{SampleSlowLink(quillmoor, small, 960, frame_bytes)};
 
     std::printf("\n%-52s %12s %12s %8s   %s\n", "step (median)", "quillmoor", "limit", "ratio", "goal");
-    Row("start -> editor drawn, 700 teams, 32,767 records", on_big.start, 3);
-    Row("start -> editor drawn, 4 MiB league", on_wide.start, 3);
+    Row("start -> editor drawn, 700 teams, 32,767 records", on_big.start, 1.5);
+    Row("start -> editor drawn, 4 MiB league", on_wide.start, 1.5);
     Row("save (Alt+S), 30,000-line pool / pwrite+fdatasync+frame", on_big.save, 3);
     Row("switch from the 30,000 rookies / full-frame redraw", on_big.to_free_agents, 5);
     Row("switch to the 30,000 rookies / full-frame redraw", on_big.to_rookies, 5);
     Row("one digit typed / one-cell echo", on_big.digit, 1.5);
-    Row("Enter -> file dialog, 30,000 files", dialog.open, 2);
-    Row("pattern change in that dialog (*.* lists all)", dialog.pattern, 2);
-    Row("Enter -> file dialog, 300,000 files", huge_dialog.open, 1.25);
-    Row("pattern change in that dialog (*.* lists all)", huge_dialog.pattern, 1.25);
-    {
-      const double rss = MedianKb(huge_dialog.program_rss_kb), limit_rss = MedianKb(huge_dialog.limit_rss_kb);
-      const double ratio = limit_rss > 0 ? rss / limit_rss : 0;
-      const bool ok = ratio <= 1.5;
-      if (!ok) ++g_failures;
-      std::printf("%-52s %9.2f MB %9.2f MB %8.2f   <= 1.5  %s\n", "peak RSS, dialog on 300,000 files", rss / 1024,
-                  limit_rss / 1024, ratio, ok ? "ok" : "OVER");
-    }
     BytesRow("bytes: keys typed ahead at start / editor's frame", typed_ahead, 1.2);
     BytesRow("bytes: 10 fast digits / the same pasted at once", digits, 2);
     SlowLinkRow("56k: 150 Downs, last key -> final / one frame", at_56k, 3);

@@ -2,19 +2,11 @@
 #include "data/league_file.h"
 
 #include <algorithm>
-#include <limits>
+#include <cstring>
 
 #include "toolkit/runtime_error.h"
 
 TeamRec Team;
-
-int16_t TeamRec::PlayerId(int slot) const {
-  if (slot < 1 || slot > kRosterSlots) throw tk::RuntimeError(tk::kSubscriptOutOfRange);
-  const auto at = static_cast<std::size_t>(kRosterOffset + (slot - 1) * kRosterSlotWidth);
-  const auto low = static_cast<uint16_t>(bytes[at]);
-  const auto high = static_cast<uint16_t>(bytes[at + 1]);
-  return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
-}
 
 std::vector<int32_t> FindTeamRecordStarts(std::span<const uint8_t> league) {
   std::vector<int32_t> starts;
@@ -25,16 +17,17 @@ std::vector<int32_t> FindTeamRecordStarts(std::span<const uint8_t> league) {
   };
   if (league.size() < kTeamTag.size()) return starts;
   const std::size_t last = league.size() - kTeamTag.size();
+  // Each tag's first byte is looked for with memchr, which takes many bytes
+  // a step; every one found is then compared whole.
+  const uint8_t* const base = league.data();
   for (std::size_t i = 0; i <= last; ++i) {
+    const void* found = std::memchr(base + i, tag_first, last + 1 - i);
+    if (found == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const uint8_t*>(found) - base);
     // i is the tag's 0-based offset: its "T" is at 1-based position i + 1.
-    if (league[i] == tag_first && tag_matches(i))
-      starts.push_back(static_cast<int32_t>(static_cast<int64_t>(i) + 1 - kTeamTagOffset));
+    if (tag_matches(i)) starts.push_back(static_cast<int32_t>(static_cast<int64_t>(i) + 1 - kTeamTagOffset));
   }
   return starts;
 }
 
 void ReadTeam(tk::FileServices& files, int32_t position) { files.get_bytes(kLeagueFile, position, Team.bytes); }
-
-int16_t SlotRecordNumber(int16_t playerId) {
-  return static_cast<int16_t>(std::max<int32_t>(playerId - 99, std::numeric_limits<int16_t>::min()));
-}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "toolkit/files/file_services.h"
+#include "toolkit/runtime_error.h"
 
 // The league file's number in the file services.
 inline constexpr int16_t kLeagueFile = 1;
@@ -28,8 +29,12 @@ static_assert(kRosterOffset == 155 && kTeamRecordLength == 294);
 struct TeamRec {
   std::array<uint8_t, kTeamRecordLength> bytes{};
   // The player id in roster slot 1 to 45; any other slot is "Subscript out
-  // of range".
-  int16_t PlayerId(int slot) const;
+  // of range". Inline, as SlotRecordNumber.
+  int16_t PlayerId(int slot) const {
+    if (slot < 1 || slot > kRosterSlots) throw tk::RuntimeError(tk::kSubscriptOutOfRange);
+    const auto at = static_cast<std::size_t>(kRosterOffset + (slot - 1) * kRosterSlotWidth);
+    return static_cast<int16_t>(static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8));
+  }
 };
 
 // The one team record buffer: every read replaces it whole.
@@ -47,5 +52,9 @@ void ReadTeam(tk::FileServices& files, int32_t position);
 
 // The player record a roster slot's id names: id - 99 (id 100 is record 1).
 // The 16-bit result saturates at -32768 for the few ids that would overflow,
-// which name no record either way.
-int16_t SlotRecordNumber(int16_t playerId);
+// which name no record either way. Inline: the roster pass takes it for
+// every slot of every team.
+inline int16_t SlotRecordNumber(int16_t playerId) {
+  const int32_t record = int32_t{playerId} - 99;
+  return static_cast<int16_t>(record < INT16_MIN ? INT16_MIN : record);
+}

@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr int64_t kScanPiece = int64_t{1} << 20;
+// The size of the file services' read-ahead block: a piece costs one block
+// read and a copy, and its buffer, kept from piece to piece, stays small
+// (a new buffer's pages each cost the system a fault when first written).
+constexpr int64_t kScanPiece = int64_t{64} << 10;
 
 std::string Where(int16_t team, int32_t position) {
   return "team " + std::to_string(team) + ", record at byte " + std::to_string(position);
@@ -45,8 +48,6 @@ bool TeamRecordBeforeStart(int32_t position) { return position < 1; }
 std::string TeamRecordBeforeStartProblem(int16_t team, int32_t position) {
   return Where(team, position) + ": its tag lies in the first 5 bytes of the file";
 }
-
-bool SlotNamesRecord(int16_t record, int64_t records) { return record >= 1 && record <= records; }
 
 std::string SlotProblem(int16_t team, int32_t position, int slot, int16_t id, int64_t records) {
   return Where(team, position) + ", slot " + std::to_string(slot) + ": player id " + std::to_string(id) +

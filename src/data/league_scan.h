@@ -23,7 +23,7 @@ std::string TeamRecordBeforeStartProblem(int16_t team, int32_t position);
 
 // Whether a roster slot's record number names one of the player file's
 // records; a slot that does not is "Subscript out of range".
-bool SlotNamesRecord(int16_t record, int64_t records);
+inline bool SlotNamesRecord(int16_t record, int64_t records) { return record >= 1 && record <= records; }
 std::string SlotProblem(int16_t team, int32_t position, int slot, int16_t id, int64_t records);
 
 // Marks on_roster[record] (records + 1 entries) for each slot of team that

@@ -2,6 +2,7 @@
 #include "editor/ed_draft.h"
 
 #include <algorithm>
+#include <span>
 
 #include "data/import_journal.h"
 #include "data/league_file.h"
@@ -43,6 +44,30 @@ void StartPass(const char* caption, int64_t max) {
 int64_t ProgressStep(int64_t n) { return std::max<int64_t>(1, n / 10); }
 
 int64_t WholePlayerRecords() { return Files().length(kPlayerFile) / kPlayerRecordLength; }
+
+// A pass over every record reads the player file in pieces of this many
+// (about 50 KiB): a copy per piece, not a call per record. The file
+// services read the same blocks in the same order as record by record, so
+// a read that fails fails at the same byte with the same message.
+constexpr int64_t kRecordsPerPiece = 1024;
+
+// Calls use(b, record) for records 1 to n of the player file, in order;
+// afterwards the player buffer holds record n, as reading them one by one
+// would leave it.
+template <typename Use>
+void ForEachPlayerRecord(int64_t n, Use use) {
+  std::vector<uint8_t> piece;
+  for (int64_t first = 1; first <= n; first += kRecordsPerPiece) {
+    const int64_t count = std::min(kRecordsPerPiece, n - first + 1);
+    piece.resize(static_cast<size_t>(count * kPlayerRecordLength));
+    Files().get_bytes(kPlayerFile, (first - 1) * kPlayerRecordLength + 1, piece);
+    for (int64_t k = 0; k < count; ++k)
+      use(first + k, std::span<const uint8_t, kPlayerRecordLength>(
+                         piece.data() + static_cast<size_t>(k * kPlayerRecordLength), kPlayerRecordLength));
+    if (first + count > n)
+      std::copy(piece.end() - kPlayerRecordLength, piece.end(), Player.bytes.begin());
+  }
+}
 
 // A league named on the command line, taken as if confirmed in the dialog;
 // after a refusal the dialog starts in its folder.
@@ -129,7 +154,8 @@ void LoadTeams() {
   // gauge counts in larger units.
   const int64_t unit = std::max<int64_t>(100, (length + INT16_MAX - 1) / INT16_MAX);
   StartPass("Loading Teams", length / unit);
-  for (int64_t i = unit; i <= length; i += unit) Gauge().SetValue(static_cast<int16_t>(i / unit));
+  tk::MhGauge& gauge = Gauge();
+  for (int64_t i = unit; i <= length; i += unit) gauge.SetValue(static_cast<int16_t>(i / unit));
   TeamOffset = FindTeamRecords(Files());
   TeamCount = static_cast<int16_t>(TeamOffset.size());
 }
@@ -139,11 +165,11 @@ int16_t FindRookies() {
   const int64_t n = WholePlayerRecords();
   StartPass("Looking For Rookies", n);
   const int64_t step = ProgressStep(n);
-  for (int64_t b = 1; b <= n; ++b) {
-    if (b % step == 0) Gauge().SetValue(static_cast<int16_t>(b));
-    ReadPlayer(Files(), static_cast<int16_t>(b));
-    if (Player.Years() == 0) RookieRecs.push_back(static_cast<int16_t>(b));
-  }
+  tk::MhGauge& gauge = Gauge();
+  ForEachPlayerRecord(n, [&](int64_t b, std::span<const uint8_t, kPlayerRecordLength> record) {
+    if (b % step == 0) gauge.SetValue(static_cast<int16_t>(b));
+    if (record[kYearsOffset] == 0) RookieRecs.push_back(static_cast<int16_t>(b));
+  });
   return static_cast<int16_t>(RookieRecs.size());
 }
 
@@ -152,8 +178,9 @@ int16_t FindFreeAgents() {
   const int64_t m = WholePlayerRecords();
   std::vector<uint8_t> on_roster(static_cast<size_t>(m) + 1, 0);
   StartPass("Processing Rosters", TeamCount);
+  tk::MhGauge& gauge = Gauge();
   for (int16_t t = 1; t <= TeamCount; ++t) {
-    Gauge().SetValue(t);
+    gauge.SetValue(t);
     const int32_t position = TeamOffset[static_cast<size_t>(t - 1)];
     if (TeamRecordBeforeStart(position)) throw tk::RuntimeError(tk::kBadRecordNumber, TeamRecordBeforeStartProblem(t, position));
     ReadTeam(Files(), position);
@@ -164,7 +191,7 @@ int16_t FindFreeAgents() {
   StartPass("Looking For Free Agents", m);
   const int64_t step = ProgressStep(m);
   for (int64_t i = 1; i <= m; ++i) {
-    if (i % step == 0) Gauge().SetValue(static_cast<int16_t>(i));
+    if (i % step == 0) gauge.SetValue(static_cast<int16_t>(i));
     if (on_roster[static_cast<size_t>(i)]) continue;
     ReadPlayer(Files(), static_cast<int16_t>(i));
     if (Player.Years() != 0) FreeAgentRecs.push_back(static_cast<int16_t>(i));

@@ -436,6 +436,38 @@ TEST_F(LeagueSelection, FolderWithMoreFilesThanAListHoldsStaysUsable) {
   EXPECT_NE(status.find("too many"), std::string::npos) << status;
 }
 
+// A folder of more leagues than the list holds, in both cases (two names
+// on disk, one in capitals) and with bytes that are text in no locale: the
+// list shows the first of them exactly as sorting every name would.
+TEST_F(LeagueSelection, ListOfALargeFolderIsTheStartOfTheWholeFolderSorted) {
+  std::vector<std::string> capitals;
+  for (int i = 0; i < 32767 + 3000; ++i) {
+    // Numbers in no order, some names repeated in lower case, and odd bytes.
+    const std::string stem = std::to_string((i * 7919) % 40000);
+    const std::string odd = i % 5 == 0 ? std::string("\xff\xc3") : i % 7 == 0 ? std::string("\xc3\xa9") : "";
+    const std::string name = "f" + odd + stem + ".lge";
+    WriteFileBytes(dir / name, {});
+    if (i % 3 == 0) WriteFileBytes(dir / ("F" + odd + stem + ".LGE"), {});
+    if (i % 11 == 0) WriteFileBytes(dir / ("f" + odd + stem + ".pyr"), {});
+    capitals.push_back("F" + odd + stem + ".LGE");
+  }
+  std::sort(capitals.begin(), capitals.end());
+  capitals.erase(std::unique(capitals.begin(), capitals.end()), capitals.end());
+  ASSERT_GT(capitals.size(), size_t{32767});
+  capitals.resize(32767);
+  ScopedCurrentDir here(dir.path());
+  std::vector<std::string> files;
+  std::string status;
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
+    files = Lines("Files");
+    status = Status();
+    t.key(Key::Escape);
+  }));
+  EXPECT_EQ(RunProgramScripted(term).status, 0);
+  EXPECT_TRUE(files == capitals) << "the list differs from the sorted folder";
+  EXPECT_NE(status.find("too many"), std::string::npos) << status;
+}
+
 // Leagues that cannot be used: each is named in a message, the dialog comes
 // back, and no file is created or changed.
 struct RefusalCase {

@@ -219,16 +219,18 @@ TEST(LoadingPasses, LeagueLongerThanTheOldBufferIsReadWhole) {
 }
 
 TEST(LoadingPasses, TagsAroundTheScanPiecesBoundaryAreFoundOnce) {
-  // The league is scanned in pieces of 1 MiB that overlap by three bytes:
-  // a tag just before, across and just after the boundary is one team.
-  constexpr size_t kPiece = size_t{1} << 20;
+  // The league is scanned in pieces of 64 KiB that overlap by three bytes:
+  // a tag just before, across and just after the end of the first piece,
+  // or of the second, is one team.
+  constexpr size_t kPiece = size_t{64} << 10;
   const std::string tag = "T00:";
-  for (size_t at = kPiece - 6; at <= kPiece + 1; ++at) {
-    auto league = LeagueBytes(kPiece + 400, {});
-    std::copy(tag.begin(), tag.end(), league.begin() + static_cast<long>(at));
-    const auto loaded = RunPasses(league, PlayerFileBytes(Veterans(50)));
-    EXPECT_EQ(loaded.team_offsets, (std::vector<int32_t>{static_cast<int32_t>(at + 1 - 5)})) << "tag at " << at;
-  }
+  for (const size_t end : {kPiece, 2 * kPiece - 3})
+    for (size_t at = end - 6; at <= end + 1; ++at) {
+      auto league = LeagueBytes(2 * kPiece + 400, {});
+      std::copy(tag.begin(), tag.end(), league.begin() + static_cast<long>(at));
+      const auto loaded = RunPasses(league, PlayerFileBytes(Veterans(50)));
+      EXPECT_EQ(loaded.team_offsets, (std::vector<int32_t>{static_cast<int32_t>(at + 1 - 5)})) << "tag at " << at;
+    }
 }
 
 struct MalformedCase {

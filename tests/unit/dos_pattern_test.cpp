@@ -22,6 +22,8 @@ TEST(MatchesPattern, Table) {
       {"???", "AB", false},             {"A*B*C", "AXXBYYC", true},     {"A*B*C", "AXXBYYCB", false},
       {"A*B*C", "ABCBC", true},         {"**A", "BA", true},            {"*A*", "BBB", false},
       {"*AB", "AAB", true},             {"*ABA", "ABABA", true},        {"*?", "", false},
+      {"*A", "", false},                {"*a", "XA", true},             {"*.lge", "X.LGF", false},
+      {"*\xff.LGE", "A\xff.lge", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(tk::MatchesPattern(c.pattern, c.name), c.matches) << "'" << c.pattern << "' on '" << c.name << "'";

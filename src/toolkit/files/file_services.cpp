@@ -82,16 +82,17 @@ struct FileServices::OpenFile {
     return block_start >= 0 && offset >= block_start && offset < block_start + kBlockSize;
   }
 
+  // The block's buffer is kept from one load to the next: a pass over a
+  // large file neither allocates nor clears a block per block read.
   void load_block(int64_t offset) {
-    drop_block();
-    std::vector<uint8_t> bytes(static_cast<size_t>(kBlockSize));
+    block_start = -1;
+    block.resize(static_cast<size_t>(kBlockSize));
     const int64_t start = offset - offset % kBlockSize;
-    const ssize_t n = os.pread(fd, bytes, start);
+    const ssize_t n = os.pread(fd, block, start);
     if (n < 0)
       throw RuntimeError(kDeviceIoError,
                          path + " at byte " + std::to_string(offset + 1) + ": " + SystemMessage(static_cast<int>(-n)));
-    bytes.resize(static_cast<size_t>(n));
-    block = std::move(bytes);
+    block.resize(static_cast<size_t>(n));
     block_start = start;
   }
 

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "toolkit/text/ascii_case.h"
+
 namespace tk {
 namespace {
 
@@ -173,6 +175,8 @@ class PosixFiles final : public OsFiles {
 };
 
 }  // namespace
+
+void DirectoryListing::upper_case_names() { MakeUpperCase(names_); }
 
 int OsFiles::list_directory_entries(const std::string& path, DirectoryListing& entries) {
   std::vector<std::string> names;

@@ -40,6 +40,11 @@ class DirectoryListing {
     return std::string_view(names_).substr(start, ends_[i] - start);
   }
   EntryKind kind(size_t i) const { return kinds_[i]; }
+  // What a stat found an Unknown entry to be.
+  void set_kind(size_t i, EntryKind kind) { kinds_[i] = kind; }
+  // Every name in capitals, by the ASCII rule, which keeps each name's
+  // length: the listing stays one buffer, without a copy.
+  void upper_case_names();
   void add(std::string_view name, EntryKind kind) {
     names_.append(name);
     ends_.push_back(names_.size());

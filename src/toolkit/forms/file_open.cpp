@@ -15,6 +15,7 @@
 
 #include "toolkit/files/dos_pattern.h"
 #include "toolkit/files/file_services.h"
+#include "toolkit/files/name_order.h"
 #include "toolkit/files/paths.h"
 #include "toolkit/forms/key_help.h"
 #include "toolkit/forms/session.h"
@@ -66,8 +67,7 @@ class FileOpenDialog {
     // An unreadable start folder still leaves its parent and the drives.
     current_ = StartDirectory(directory);
     if (!ChangeDirectory(current_)) {
-      DirectoryListing none;
-      SortEntries(none);
+      SortEntries(DirectoryListing());
       Refill();
     }
     ShowInNameBox(initial);
@@ -148,38 +148,30 @@ class FileOpenDialog {
       return false;
     }
     current_ = target;
-    SortEntries(entries);
+    SortEntries(std::move(entries));
     Say("");
     Refill();
     ShowInNameBox(pattern_);
     return true;
   }
 
-  // Splits a folder's entries into its files (kept in capitals, as they are
-  // shown and matched) and its subfolders, asking the system only about the
-  // entries whose kind the listing does not give, and puts the subfolders in
+  // Keeps a folder's entries as its files are shown and matched, in
+  // capitals, asking the system only about the entries whose kind the
+  // listing does not give, and puts the subfolders (by their own names) in
   // the order they are shown. Hidden folders (a leading dot) come after the
-  // others.
-  void SortEntries(const DirectoryListing& entries) {
+  // others. The listing itself is kept, not a copy of its files.
+  void SortEntries(DirectoryListing&& entries) {
     struct Folder {
       bool hidden;
       std::string key;  // the name in capitals
       std::string name;
     };
     std::vector<Folder> folders;
-    files_.clear();
-    std::string capitals;
     for (size_t i = 0; i < entries.size(); ++i) {
       const std::string_view name = entries.name(i);
-      const EntryKind kind =
-          entries.kind(i) == EntryKind::Unknown ? KindAt(JoinPath(current_, std::string(name))) : entries.kind(i);
-      if (kind == EntryKind::File) {
-        capitals.assign(name);
-        MakeUpperCase(capitals);
-        files_.add(capitals, EntryKind::File);
-      } else if (kind == EntryKind::Directory) {
+      if (entries.kind(i) == EntryKind::Unknown) entries.set_kind(i, KindAt(JoinPath(current_, std::string(name))));
+      if (entries.kind(i) == EntryKind::Directory)
         folders.push_back({name.front() == '.', UpperCase(name), std::string(name)});
-      }
     }
     std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
       if (a.hidden != b.hidden) return b.hidden;
@@ -189,26 +181,32 @@ class FileOpenDialog {
     subdirs_.reserve(folders.size() + 1);
     if (current_ != "/") subdirs_.emplace_back("..");
     for (auto& folder : folders) subdirs_.push_back(std::move(folder.name));
+    entries.upper_case_names();
+    entries_ = std::move(entries);
   }
 
   // Fills the two lists from the folder's entries: the files that match the
   // pattern, in capitals, sorted and each once, and the subfolders.
   void Refill() {
-    // The matching files by their place among the folder's files, sorted by
-    // name, each name once.
-    std::vector<uint32_t> files;
-    for (size_t i = 0; i < files_.size(); ++i)
-      if (MatchesPattern(pattern_, files_.name(i))) files.push_back(static_cast<uint32_t>(i));
-    const auto name_of = [this](uint32_t i) { return files_.name(i); };
-    std::sort(files.begin(), files.end(), [&](uint32_t a, uint32_t b) { return name_of(a) < name_of(b); });
-    files.erase(std::unique(files.begin(), files.end(), [&](uint32_t a, uint32_t b) { return name_of(a) == name_of(b); }),
-                files.end());
-    // A list holds at most 32,767 lines.
+    // The matching files by their place among the folder's entries (counted
+    // first, so that the places take one allocation of their size, not a
+    // growing vector's half again); of them the first that a list holds (at
+    // most 32,767 lines), sorted by name, each name once.
+    const NamePattern pattern(pattern_);
+    const auto matches = [&](size_t i) {
+      return entries_.kind(i) == EntryKind::File && pattern.matches(entries_.name(i));
+    };
+    size_t count = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) count += matches(i) ? 1 : 0;
+    std::vector<NamePlace> files;
+    files.reserve(count);
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (matches(i)) files.push_back(PlaceOf(entries_, static_cast<uint32_t>(i)));
     const size_t room = ItemList::kMaxItems;
-    const bool cut = files.size() > room || subdirs_.size() > room;
+    const bool cut = KeepFirstInNameOrder(entries_, files, room) || subdirs_.size() > room;
     file_list_->Clear();
     dir_list_->Clear();
-    for (size_t i = 0; i < files.size() && i < room; ++i) file_list_->AddItem(name_of(files[i]));
+    for (const NamePlace& file : files) file_list_->AddItem(entries_.name(file.index));
     std::string line;
     for (size_t i = 0; i < subdirs_.size() && i < room; ++i) {
       line.assign(subdirs_[i]);
@@ -349,9 +347,9 @@ class FileOpenDialog {
   ListBox* dir_list_ = nullptr;
   ListBox* drive_list_ = nullptr;
   std::string current_;
-  // The listed folder's files (in capitals) and its subfolders in the
-  // order shown, ".." first.
-  DirectoryListing files_;
+  // The listed folder's entries, each of a known kind and in capitals, and
+  // its subfolders in the order shown, ".." first.
+  DirectoryListing entries_;
   std::vector<std::string> subdirs_;
   std::vector<std::string> drives_;
 };

@@ -7,7 +7,8 @@
 
 namespace tk {
 
-char UpperCaseLetter(char c);
+// Inline: a folder's names go through it a byte at a time.
+inline char UpperCaseLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string UpperCase(std::string_view text);
 // The same in place, for text whose buffer is kept.
 void MakeUpperCase(std::string& text);
