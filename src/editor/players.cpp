@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,19 +44,54 @@ bool IsOwnPartWrite(int16_t record, const std::array<uint8_t, kPlayerRecordLengt
 using tk::ControlKind;
 using tk::ControlRow;
 
-// A pool's list lines as they were last made, and per line the bytes of
-// the record it was made from: the position code and the two names, which
-// end the record.
+// A pool's list lines: per line the bytes of the record it is made from,
+// the position code and the two names, which end the record, as they were
+// when the list was last filled. A line is formatted from them when it is
+// first looked at (drawn, searched), so filling the list costs a copy of
+// those bytes and not the formatting of every line; the pool keeps its lines
+// while the list shows the other pool.
 constexpr size_t kLineSourceLength = kPositionCodeWidth + 2 * kNameWidth;
 static_assert(kPositionCodeOffset + kLineSourceLength == kPlayerRecordLength,
               "the position code and the names lie one after the other at the record's end");
-struct PoolLines {
+class PoolLines final : public tk::LineSource {
+ public:
   std::vector<int16_t> records;    // the pool's records, in list order
   std::vector<uint8_t> made_from;  // kLineSourceLength bytes per line
-  tk::ItemText lines;              // kPoolLineLength bytes per line, while the list shows the other pool
+
+  // Room for count lines, none of them made.
+  void start(size_t count) {
+    // The buffer is left as the system gives it: only the pages of lines
+    // made are ever touched.
+    text_ = std::make_unique_for_overwrite<char[]>(count * kPoolLineLength);
+    made_.assign(count, 0);
+  }
+  // Line position is made afresh when next looked at.
+  void forget(size_t position) { made_[position] = 0; }
+  size_t size() const override { return made_.size(); }
+  std::string_view line(size_t position) const override {
+    char* const at = text_.get() + position * kPoolLineLength;
+    if (!made_[position]) {
+      PlayerRec player;
+      const auto from = source(position);
+      std::copy(from.begin(), from.end(), player.bytes.begin() + kPositionCodeOffset);
+      WritePoolListLine(player, std::span<char, kPoolLineLength>(at, kPoolLineLength));
+      made_[position] = 1;
+    }
+    return std::string_view(at, kPoolLineLength);
+  }
+  std::span<uint8_t, kLineSourceLength> source(size_t position) {
+    return std::span<uint8_t, kLineSourceLength>(made_from.data() + position * kLineSourceLength, kLineSourceLength);
+  }
+  std::span<const uint8_t, kLineSourceLength> source(size_t position) const {
+    return std::span<const uint8_t, kLineSourceLength>(made_from.data() + position * kLineSourceLength,
+                                                       kLineSourceLength);
+  }
+
+ private:
+  std::unique_ptr<char[]> text_;  // kPoolLineLength bytes per line
+  mutable std::vector<uint8_t> made_;  // per line: whether its text is made
 };
 std::array<PoolLines, 2> MadeLines;  // the rookies', the free agents'
-std::optional<size_t> ListHolds;     // whose lines the list shows
 
 std::span<const uint8_t, kLineSourceLength> LineSourceOf(std::span<const uint8_t, kPlayerRecordLength> record) {
   return record.subspan<kPositionCodeOffset, kLineSourceLength>();
@@ -523,7 +559,6 @@ tk::Form& Players() { return tk::Session::Current().Load(kPlayersForm); }
 void ResetPlayersModule() {
   FormReady = 0;
   MadeLines = {};
-  ListHolds.reset();
   Loaded = {};
   Restoring = false;
   LoadedRecord = {};
@@ -583,34 +618,24 @@ void FillPoolList() {
   const size_t which = Option1(1).Value() ? 1 : 0;
   tk::ListBox& list = List1();
   list.SetVisible(false);
-  // The lines the list shows go back to their pool; what comes out is no
-  // pool's.
-  if (ListHolds) list.SwapItems(MadeLines[*ListHolds].lines);
-  ListHolds.reset();
   ClearPoolList();
 
   PoolLines& made = MadeLines[which];
   const std::span<const int16_t> records(pool.data(), count);
   const bool anew = !std::equal(records.begin(), records.end(), made.records.begin(), made.records.end()) ||
-                    made.lines.ends.size() != count;
+                    made.size() != count;
   if (anew) {
     made.records.assign(records.begin(), records.end());
-    made.made_from.assign(count * kLineSourceLength, 0);
-    made.lines.text.assign(count * kPoolLineLength, ' ');
-    made.lines.ends.resize(count);
-    for (size_t i = 0; i < count; ++i) made.lines.ends[i] = static_cast<uint32_t>((i + 1) * kPoolLineLength);
+    made.made_from.resize(count * kLineSourceLength);
+    made.start(count);
   }
   ReadPoolRecords(Files(), records, [&](size_t i, std::span<const uint8_t, kPlayerRecordLength> record) {
-    std::copy(record.begin(), record.end(), Player.bytes.begin());
-    const std::span<uint8_t, kLineSourceLength> source(made.made_from.data() + i * kLineSourceLength,
-                                                      kLineSourceLength);
+    const std::span<uint8_t, kLineSourceLength> source = made.source(i);
     if (!anew && LineSourceIs(record, source)) return;
     CopyLineSource(record, source);
-    WritePoolListLine(Player, std::span<char, kPoolLineLength>(made.lines.text.data() + i * kPoolLineLength,
-                                                             kPoolLineLength));
+    made.forget(i);
   });
-  list.SwapItems(made.lines);
-  ListHolds = which;
+  list.ShowLines(made);
   list.SetVisible(true);
 }
 

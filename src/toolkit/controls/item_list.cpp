@@ -15,17 +15,20 @@ std::string_view ItemList::at(int16_t position) const {
 
 void ItemList::add(std::string_view item) {
   if (count() == kMaxItems) throw RuntimeError(kOutOfMemory);
+  take_source_lines();
   text_.append(item);
   ends_.push_back(static_cast<uint32_t>(text_.size()));
 }
 
 void ItemList::reserve(int16_t lines, size_t bytes) {
+  take_source_lines();
   ends_.reserve(static_cast<size_t>(std::max<int16_t>(lines, 0)));
   text_.reserve(bytes);
 }
 
 void ItemList::remove(int16_t position) {
   const size_t length = at(position).size();
+  take_source_lines();
   const auto p = static_cast<size_t>(position);
   text_.erase(start_of(p), length);
   ends_.erase(ends_.begin() + position);
@@ -38,16 +41,25 @@ void ItemList::remove(int16_t position) {
 void ItemList::clear() {
   text_.clear();
   ends_.clear();
+  source_ = nullptr;
   index_ = -1;
   top_ = 0;
 }
 
-void ItemList::swap_lines(ItemText& kept) {
-  if (kept.ends.size() > static_cast<size_t>(kMaxItems)) throw RuntimeError(kOutOfMemory);
-  text_.swap(kept.text);
-  ends_.swap(kept.ends);
-  index_ = -1;
-  top_ = 0;
+void ItemList::show_source(const LineSource& source) {
+  if (source.size() > static_cast<size_t>(kMaxItems)) throw RuntimeError(kOutOfMemory);
+  clear();
+  source_ = &source;
+}
+
+void ItemList::take_source_lines() {
+  if (!source_) return;
+  const LineSource& source = *source_;
+  source_ = nullptr;
+  for (size_t i = 0; i < source.size(); ++i) {
+    text_.append(source.line(i));
+    ends_.push_back(static_cast<uint32_t>(text_.size()));
+  }
 }
 
 void ItemList::set_index(int16_t index, int rows) {
@@ -62,7 +74,7 @@ void ItemList::scroll(int delta, int rows) {
 }
 
 std::optional<int16_t> ItemList::index_for_key(Key key, int rows) const {
-  if (ends_.empty()) return std::nullopt;
+  if (size() == 0) return std::nullopt;
   const int last = count() - 1;
   const int page = std::max(1, rows - 1);
   int target;

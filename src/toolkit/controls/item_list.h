@@ -13,17 +13,24 @@
 
 namespace tk {
 
-// A list of lines with a selection; the base of the list box and of a combo
-// box's drop-down. The lines lie one after the other in one buffer, with the
-// end of each kept as an offset, so a list of many thousand short lines
-// costs little more than their bytes and clearing it costs nothing per line.
-// A list's lines alone, kept aside while the list shows others: the bytes
-// of the lines one after the other, and where each ends.
-struct ItemText {
-  std::string text;
-  std::vector<uint32_t> ends;
+// Lines a program keeps itself and makes only when they are looked at, so
+// that a list of many thousand lines costs at its start only the few it
+// shows. line(i) stays the same, and its view valid, while the source is
+// shown and the program does not change it.
+class LineSource {
+ public:
+  virtual size_t size() const = 0;
+  virtual std::string_view line(size_t position) const = 0;
+
+ protected:
+  ~LineSource() = default;
 };
 
+// A list of lines with a selection; the base of the list box and of a combo
+// box's drop-down. The lines it holds lie one after the other in one buffer,
+// with the end of each kept as an offset, so a list of many thousand short
+// lines costs little more than their bytes and clearing it costs nothing per
+// line. A list may instead show the lines of a source the program keeps.
 class ItemList {
  public:
   // The lines, read only: items()[i] is line i (not checked).
@@ -31,7 +38,7 @@ class ItemList {
    public:
     explicit Lines(const ItemList& list) : list_(list) {}
     std::string_view operator[](size_t position) const { return list_.line(position); }
-    size_t size() const { return list_.ends_.size(); }
+    size_t size() const { return list_.size(); }
 
    private:
     const ItemList& list_;
@@ -40,7 +47,7 @@ class ItemList {
   // Lines are counted in 16 bits.
   static constexpr int16_t kMaxItems = INT16_MAX;
   Lines items() const { return Lines(*this); }
-  int16_t count() const { return static_cast<int16_t>(ends_.size()); }
+  int16_t count() const { return static_cast<int16_t>(size()); }
   int16_t index() const { return index_; }
   int top() const { return top_; }
   // Line position; any other is the error "Invalid property array index".
@@ -53,10 +60,13 @@ class ItemList {
   // Removes every line, as removing them one by one would: no selection,
   // scrolled to the top.
   void clear();
-  // Exchanges the lines with kept ones: the list is then as clear() and
-  // adding the kept lines one by one would leave it. More lines than a list
-  // may hold are the error "Out of memory", and nothing changes.
-  void swap_lines(ItemText& kept);
+  // Shows the lines of source in place of its own: the list is then as
+  // clear() and adding the source's lines one by one would leave it, and
+  // source must outlive its showing (until clear(), or another source). A
+  // source of more lines than a list may hold is the error "Out of memory",
+  // and nothing changes. Adding or removing a line afterwards takes the
+  // source's lines into the list's own first.
+  void show_source(const LineSource& source);
   void set_index(int16_t index, int rows);
   void scroll(int delta, int rows);
   // The selection a navigation key asks for, or nothing for other keys.
@@ -71,13 +81,19 @@ class ItemList {
   std::optional<int16_t> find(std::string_view text, int from, const FieldsOf& fields) const;
 
  private:
+  size_t size() const { return source_ ? source_->size() : ends_.size(); }
   size_t start_of(size_t position) const { return position == 0 ? 0 : ends_[position - 1]; }
   std::string_view line(size_t position) const {
+    if (source_) return source_->line(position);
     const size_t start = start_of(position);
     return std::string_view(text_).substr(start, ends_[position] - start);
   }
+  // Copies the source's lines into the list's own buffer and leaves the
+  // source.
+  void take_source_lines();
   std::string text_;
   std::vector<uint32_t> ends_;
+  const LineSource* source_ = nullptr;
   int16_t index_ = -1;
   int top_ = 0;
 };

@@ -24,10 +24,10 @@ class ListBox final : public Control {
   // Removes every entry at once; what removing them one by one from the top
   // would leave (no selection, no Click).
   void Clear();
-  // Exchanges every entry with kept lines: what Clear and adding them one
-  // by one would leave (no selection, no Click); kept then holds the lines
-  // the list had.
-  void SwapItems(ItemText& kept) { list_.swap_lines(kept); }
+  // Shows the lines of a source the program keeps: what Clear and adding
+  // them one by one would leave (no selection, no Click). The source must
+  // outlive its showing.
+  void ShowLines(const LineSource& source) { list_.show_source(source); }
   // Room for lines entries of bytes in all, before a long fill.
   void Reserve(int16_t lines, size_t bytes) { list_.reserve(lines, bytes); }
   std::string Text() const override;
