@@ -651,6 +651,39 @@ TEST_F(Editor, PoolLinesFollowTheFileAfterSwitchesAndSaves) {
   EXPECT_EQ(seen, expected);
 }
 
+// A line below the list's last row is made only when it is first looked
+// at, but from the bytes the fill read: another program's change to its
+// record before then shows only after the next fill, as for a line on show.
+TEST_F(Editor, ALineNotYetShownShowsTheFileAsTheListWasFilled) {
+  std::vector<PlayerFields> players;
+  for (int i = 0; i < 20; ++i) players.push_back(Linebacker("R" + std::to_string(i), "Abel"));
+  players.push_back(Linebacker("Fay", "Free", 2));
+  Open(players);
+  const auto rename_last_rookie = [this] {
+    auto file = league->PlayerBytes();
+    const std::string name("Bond\0", 5);
+    std::copy(name.begin(), name.end(), file.begin() + 19 * 51 + 38);
+    testing_support::WriteFileBytes(league->players, file);
+  };
+  std::vector<std::string> seen;
+  const auto last_line = [&](tk::ScriptedTerminal&) {
+    seen.push_back(Players().get<tk::ListBox>("List1").List(19).substr(0, 10));
+  };
+  EXPECT_EQ(Run({[&](tk::ScriptedTerminal& t) {
+                   rename_last_rookie();
+                   last_line(t);
+                   t.click(kListTextCol, kFirstListRow).key(Key::End);
+                 },
+                 [&](tk::ScriptedTerminal& t) {
+                   seen.push_back(t.text(kListTextCol, kFirstListRow + 15, 10));  // the last row
+                   t.click(kFreeAgentsCol, kFreeAgentsRow);
+                   t.click(kRookiesCol, kRookiesRow);
+                 },
+                 last_line}),
+            0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"R19 Abel  ", "R19 Abel  ", "R19 Bond  "}));
+}
+
 // A record of zero bytes has zero years: a rookie, whose line is made as
 // any other's (no names, and position code 0), on the list and on screen.
 TEST_F(Editor, ARecordOfZeroBytesIsARookieWithALineLikeAnyOther) {
