@@ -266,3 +266,35 @@ TEST_F(MisbehavingTerminal, AWaitingFrameIsDrawnWithoutAnotherKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every read of the league files slowed to a tenth of a second (a network
+// share, a USB stick), a league opened from the file dialog once the
+// terminal is known to answer: the title of each pass that reads the player
+// file is drawn in turn, with its gauge moving, while the passes run,
+// because the answer the terminal sends at once is taken while the program
+// is busy, not only once it next reads keys.
+TEST_F(MisbehavingTerminal, SlowReadsShowEveryPassInTurn) {
+  terminal = std::make_unique<AnsweringTerminal>(
+      std::vector<std::string>{QUILLMOOR_BINARY}, dir.path(), AnswerPolicy::AtOnce(),
+      AnsweringTerminal::Environment{{"LD_PRELOAD", SLOW_READS_LIBRARY},
+                                     {"SLOW_READS_MS", "100"},
+                                     {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+  ASSERT_TRUE(terminal->wait_for_text("companionutility")) << terminal->visible();
+  ASSERT_TRUE(terminal->send("\r"));
+  ASSERT_TRUE(terminal->wait_for_text("Directories:"));
+  ASSERT_TRUE(terminal->wait_for([&] { return terminal->answers_sent() == terminal->requests(); }));
+  const size_t from = terminal->output().size();
+  ASSERT_TRUE(terminal->send("DEMO.LGE\r"));
+  ASSERT_TRUE(terminal->wait_for_text("SavePlayer", from, 60s));
+  const std::string shown = terminal->visible(from);
+  size_t at = 0;
+  for (const char* title : {"LookingForRookies", "LookingForFreeAgents"}) {
+    const size_t found = shown.find(title, at);
+    EXPECT_NE(found, std::string::npos) << title << " was not drawn after the title before it: " << shown;
+    if (found != std::string::npos) at = found;
+  }
+}
+
+}  // namespace
