@@ -275,16 +275,22 @@ namespace {
 // file is drawn in turn, with its gauge moving, while the passes run,
 // because the answer the terminal sends at once is taken while the program
 // is busy, not only once it next reads keys.
-TEST_F(MisbehavingTerminal, SlowReadsShowEveryPassInTurn) {
+// The program in the file dialog, every read of the league files slowed by
+// ms, the terminal known to answer.
+void StartInTheDialogWithSlowReads(std::unique_ptr<AnsweringTerminal>& terminal, const TempDir& dir, int ms) {
   terminal = std::make_unique<AnsweringTerminal>(
       std::vector<std::string>{QUILLMOOR_BINARY}, dir.path(), AnswerPolicy::AtOnce(),
       AnsweringTerminal::Environment{{"LD_PRELOAD", SLOW_READS_LIBRARY},
-                                     {"SLOW_READS_MS", "100"},
+                                     {"SLOW_READS_MS", std::to_string(ms)},
                                      {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
   ASSERT_TRUE(terminal->wait_for_text("companionutility")) << terminal->visible();
   ASSERT_TRUE(terminal->send("\r"));
   ASSERT_TRUE(terminal->wait_for_text("Directories:"));
   ASSERT_TRUE(terminal->wait_for([&] { return terminal->answers_sent() == terminal->requests(); }));
+}
+
+TEST_F(MisbehavingTerminal, SlowReadsShowEveryPassInTurn) {
+  ASSERT_NO_FATAL_FAILURE(StartInTheDialogWithSlowReads(terminal, dir, 100));
   const size_t from = terminal->output().size();
   ASSERT_TRUE(terminal->send("DEMO.LGE\r"));
   ASSERT_TRUE(terminal->wait_for_text("SavePlayer", from, 60s));
@@ -295,6 +301,20 @@ TEST_F(MisbehavingTerminal, SlowReadsShowEveryPassInTurn) {
     EXPECT_NE(found, std::string::npos) << title << " was not drawn after the title before it: " << shown;
     if (found != std::string::npos) at = found;
   }
+}
+
+// Ctrl+C typed behind a few thousand letters while the passes run on slow
+// reads: the program ends at once, with status 130, without handling the
+// letters first (the editor they would be typed into is never drawn).
+TEST_F(MisbehavingTerminal, CtrlCWhileBusyActsAheadOfTheKeysBeforeIt) {
+  ASSERT_NO_FATAL_FAILURE(StartInTheDialogWithSlowReads(terminal, dir, 300));
+  const size_t from = terminal->output().size();
+  ASSERT_TRUE(terminal->send("DEMO.LGE\r"));
+  ASSERT_TRUE(terminal->wait_for_text("PleaseWait", from));
+  ASSERT_TRUE(terminal->send(std::string(4000, 'a') + std::string(kCtrlC)));
+  EXPECT_EQ(terminal->wait_for_exit(), 130);
+  EXPECT_EQ(terminal->visible(from).find("SavePlayer"), std::string::npos) << "the passes ran to the end first";
+  EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), players);
 }
 
 }  // namespace

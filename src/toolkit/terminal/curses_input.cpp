@@ -138,8 +138,10 @@ void CursesTerminal::State::take_decoded() {
   }
 }
 
+// While many events wait, what more has come stays in the kernel: they are
+// handled first, and a read per event would cost more than the event.
 void CursesTerminal::State::read_arrived() {
-  read_input(0);
+  if (ready.size() < kReadyBound) read_input(0);
   decode_unread();
 }
 
