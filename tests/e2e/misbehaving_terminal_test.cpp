@@ -138,9 +138,9 @@ TEST_F(MisbehavingTerminal, NothingOfALongSequenceStringOrPasteIsTyped) {
       {"DCS", "\x1bP" + body + "\x1b\\"},
       {"APC", "\x1b_" + body + "\x1b\\"},
       {"C1 CSI as a character", "\xc2\x9b" + params + "m"},
-      // Cut at its bound; Down twice past it is passed over too. Shift+Tab
+      // Cut at its bound; Alt+S and Down past it are passed over too. Shift+Tab
       // and Tab mark the letters it leaves in the box, for Z to replace.
-      {"paste", "\x1b[200~" + body + "\r\x1b[B\x1b[B\r" + body + "\x1b[201~\x1b[Z\t"},
+      {"paste", "\x1b[200~" + body + "\r\x1bs\x1b[B\r" + body + "\x1b[201~\x1b[Z\t"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
