@@ -310,6 +310,41 @@ SlowLink SampleSlowLink(const char* quillmoor, const League& league, int rate, s
   return result;
 }
 
+// Start-up on a named league, from the program's start to the last byte of
+// the editor's frame, over a link whose position answers take round_trip
+// (or on a terminal that never answers), next to the limit program started
+// with Enter typed ahead. The output's one-way delay, half the round trip,
+// is the same for both and added to both.
+Step SampleStartUp(const char* quillmoor, const char* limit, const League& league, int samples,
+                   std::chrono::milliseconds round_trip, bool answers) {
+  Step step;
+  const auto shows_editor = [](std::string_view out) { return bench::Shows(out, "Free Agents"); };
+  // A frame waiting for an answer comes up to a round trip after the one
+  // before: the output is quiet only after longer than that.
+  const auto quiet = round_trip + std::chrono::milliseconds(100);
+  const double one_way_ms = static_cast<double>(round_trip.count()) / 2;
+  for (int i = 0; i < samples; ++i) {
+    {
+      const auto started = Clock::now();
+      PtyProgram p({quillmoor, league.name}, league.folder);
+      p.set_round_trip(round_trip);
+      p.set_answers(answers);
+      step.program.push_back(p.await(started, shows_editor, "the editor", quiet) + one_way_ms);
+      p.send(kAltX);
+      p.wait_for_end();
+    }
+    {
+      const auto started = Clock::now();
+      PtyProgram p({limit, "editor", league.league().string(), league.players().string()}, league.folder);
+      p.send(kEnter);
+      step.limit.push_back(p.await(started, shows_editor, "the limit's frame", quiet) + one_way_ms);
+      p.send("q");
+      p.wait_for_end();
+    }
+  }
+  return step;
+}
+
 // Bytes sent for an action, next to the bytes of the same change drawn in
 // one step.
 struct Bytes {
@@ -416,15 +451,33 @@ double MedianKb(std::vector<long> values) {
 int main(int argc, char** argv) {
   int samples = 7;
   const char* quillmoor = QUILLMOOR_BINARY;
+  bool start_up_only = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc) samples = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) quillmoor = argv[++i];
+    else if (std::strcmp(argv[i], "--start-up") == 0) start_up_only = true;
     else {
-      std::fprintf(stderr, "usage: %s [--samples N] [--program PATH]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--samples N] [--program PATH] [--start-up]\n", argv[0]);
       return 2;
     }
   }
   const char* limit = LIMIT_BINARY;
+  if (start_up_only) {
+    // Only the start-up rows, on the small league.
+    try {
+      const testing_support::TempDir root;
+      const League small = MakeLeague(root.path(), "small", "SMALL.LGE", {1024, 22, 938, 7700});
+      std::printf("\n%-52s %12s %12s %8s   %s\n", "step (median)", "quillmoor", "limit", "ratio", "goal");
+      Row("start-up, 200 ms round trips, 1,024 records",
+          SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(200), true), 1.25);
+      Row("start-up, a terminal that never answers",
+          SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(0), false), 1.5);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "pty_bench: %s\n", e.what());
+      return 1;
+    }
+    return g_failures == 0 ? 0 : 1;
+  }
   try {
     const testing_support::TempDir root;
     std::printf("Making the leagues and folders of 30,000 and 300,000 files in %s ...\n", root.path().c_str());
@@ -450,6 +503,9 @@ int main(int argc, char** argv) {
       typed_ahead.push_back(SampleTypedAhead(quillmoor, big));
       digits.push_back(SampleFastDigits(quillmoor, big));
     }
+    std::printf("Start-up over a link of 200 ms round trips, and on a terminal that never answers ...\n");
+    const Step start_far = SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(200), true);
+    const Step start_unanswered = SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(0), false);
     std::printf("Over a slow link ...\n");
     const size_t frame_bytes = OneDownFrameBytes(quillmoor, small);
     const std::vector<SlowLink> at_56k{SampleSlowLink(quillmoor, small, 5600, frame_bytes)};
@@ -474,6 +530,8 @@ int main(int argc, char** argv) {
       std::printf("%-52s %9.2f MB %9.2f MB %8.2f   <= 1.5  %s\n", "peak RSS, dialog on 300,000 files", rss / 1024,
                   limit_rss / 1024, ratio, ok ? "ok" : "OVER");
     }
+    Row("start-up, 200 ms round trips, 1,024 records", start_far, 1.25);
+    Row("start-up, a terminal that never answers", start_unanswered, 1.5);
     BytesRow("bytes: keys typed ahead at start / editor's frame", typed_ahead, 1.2);
     BytesRow("bytes: 10 fast digits / the same pasted at once", digits, 2);
     SlowLinkRow("56k: 150 Downs, last key -> final / one frame", at_56k, 3);

@@ -65,7 +65,8 @@ void PtyProgram::answer_position_requests(std::string_view bytes) {
   std::string seen = request_tail_;
   seen.append(bytes);
   for (size_t at = seen.find(kRequest); at != std::string::npos; at = seen.find(kRequest, at + kRequest.size())) {
-    if (answers_) send("\x1b[25;1R");
+    if (answers_ && round_trip_.count() == 0) send("\x1b[25;1R");
+    else if (answers_) answers_due_.push_back(Clock::now() + round_trip_);
     ++requests_;
   }
   const size_t keep = std::min(seen.size(), kRequest.size() - 1);
@@ -82,9 +83,27 @@ Clock::time_point PtyProgram::send(std::string_view bytes) {
   return Clock::now();
 }
 
+void PtyProgram::send_due_answers() {
+  size_t due = 0;
+  while (due < answers_due_.size() && answers_due_[due] <= Clock::now()) ++due;
+  for (size_t k = 0; k < due; ++k) send("\x1b[25;1R");
+  answers_due_.erase(answers_due_.begin(), answers_due_.begin() + static_cast<long>(due));
+}
+
 bool PtyProgram::read_some(std::chrono::milliseconds wait, std::string& into, Clock::time_point& last) {
+  // Answers due meanwhile go out on time.
+  const Clock::time_point until = Clock::now() + wait;
   pollfd p{master_, POLLIN, 0};
-  const int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
+  int ready = 0;
+  for (;;) {
+    send_due_answers();
+    Clock::time_point wake = until;
+    if (!answers_due_.empty()) wake = std::min(wake, answers_due_.front());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
+    ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
+    if (ready != 0 || Clock::now() >= until) break;
+  }
+  send_due_answers();
   if (ready <= 0) return false;
   char buffer[65536];
   size_t room = sizeof buffer;
