@@ -15,10 +15,10 @@
 
 #include "bench_league.h"
 #include "editor/ed_draft.h"
-#include "sized_league.h"
-#include "feed_terminal.h"
 #include "editor/players.h"
+#include "feed_terminal.h"
 #include "program_steps.h"
+#include "sized_league.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "editor/ed_draft.h"
 #include "program.h"
 #include "program_steps.h"
-#include "toolkit/terminal/scripted_terminal.h"
 #include "toolkit/forms/session.h"
+#include "toolkit/terminal/scripted_terminal.h"
 
 namespace {
 

@@ -68,8 +68,9 @@ players no team's roster names, and lists the rookies and the free agents in
 an 80 x 23 character-mode editor with keyboard and mouse. An edited player is
 saved by rewriting his one record in place; no other byte changes.
 .
---check and --list read a league without a terminal, for scripts: a summary
-of every problem found, or a pool as CSV.]])
+--check, --list and --import work without a terminal, for scripts: a
+summary of every problem found; a pool as CSV for a spreadsheet; and that
+CSV, edited, imported back, every row checked before any record is written.]])
 set(CPACK_PACKAGE_INSTALL_DIRECTORY quillmoor)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -26,8 +26,8 @@
 #include "program.h"
 #include "require.h"
 #include "toolkit/forms/form.h"
-#include "toolkit/terminal/scripted_terminal.h"
 #include "toolkit/forms/session.h"
+#include "toolkit/terminal/scripted_terminal.h"
 
 namespace {
 

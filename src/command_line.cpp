@@ -147,6 +147,8 @@ A name a spreadsheet would take for a formula (one that begins with =, +, -,
 @ or ') is listed after one ' and imported without it.
 
 Keys in the editor:
+  F1                        show the keys of the window in front (the editor,
+                            the file dialog); Esc closes them
   Tab, Shift+Tab            next / previous field
   Alt+letter (Esc, letter)  the button of the highlighted letter:
                             Alt+S save, Alt+X exit

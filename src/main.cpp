@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "command_line.h"
-#include "toolkit/text/printable_text.h"
 #include "program.h"
 #include "stdio_stream.h"
 #include "toolkit/terminal/curses_terminal.h"
+#include "toolkit/text/printable_text.h"
 #include "version.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "program.h"
 
-#include "editor/ed_draft.h"
 #include "batch/league_check.h"
 #include "batch/pool_csv.h"
 #include "batch/pool_import.h"
-#include "toolkit/text/printable_text.h"
+#include "editor/ed_draft.h"
 #include "toolkit/files/file_services.h"
 #include "toolkit/forms/session.h"
+#include "toolkit/text/printable_text.h"
 
 int RunQuillmoor(tk::Terminal& terminal, tk::OsFiles& os, const std::string& named_league) {
   tk::FileServices files(os);

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "data/position_table.h"
-#include "toolkit/text/codepage437.h"
 #include "toolkit/text/ascii_case.h"
+#include "toolkit/text/codepage437.h"
 #include "toolkit/text/utf8.h"
 
 namespace {

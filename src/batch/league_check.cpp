@@ -5,8 +5,8 @@
 #include "data/league_open.h"
 #include "data/league_scan.h"
 #include "data/player_file.h"
-#include "toolkit/text/printable_text.h"
 #include "toolkit/runtime_error.h"
+#include "toolkit/text/printable_text.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "batch/pool_columns.h"
 #include "batch/record_checksum.h"
 #include "data/player_file.h"
-#include "toolkit/text/printable_text.h"
-#include "toolkit/text/codepage437.h"
-#include "toolkit/text/ascii_case.h"
 #include "toolkit/runtime_error.h"
+#include "toolkit/text/ascii_case.h"
+#include "toolkit/text/codepage437.h"
+#include "toolkit/text/printable_text.h"
 
 namespace {
 

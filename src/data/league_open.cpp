@@ -8,8 +8,8 @@
 
 #include "data/league_file.h"
 #include "data/player_file.h"
-#include "toolkit/text/ascii_case.h"
 #include "toolkit/files/paths.h"
+#include "toolkit/text/ascii_case.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 
 #include <algorithm>
 
-#include "editor/beg.h"
 #include "data/league_file.h"
 #include "data/league_open.h"
 #include "data/league_scan.h"
 #include "data/player_file.h"
+#include "editor/beg.h"
 #include "editor/players.h"
 #include "editor/plswait.h"
-#include "toolkit/forms/file_open.h"
 #include "toolkit/files/paths.h"
+#include "toolkit/forms/file_open.h"
 #include "toolkit/forms/session.h"
 
 std::vector<int16_t> RookieRecs;

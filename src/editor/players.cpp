@@ -10,6 +10,7 @@
 #include "data/position_table.h"
 #include "editor/ed_draft.h"
 #include "editor/number_text.h"
+#include "toolkit/forms/key_help.h"
 #include "toolkit/forms/session.h"
 
 int16_t FormReady = 0;
@@ -346,10 +347,31 @@ tk::ItemList::SearchFields PoolLineNames(std::string_view line) {
   return {last, names.substr(0, blank)};
 }
 
+// What F1 shows: the editor's keys.
+constexpr std::array<tk::KeyHelpLine, 13> kEditorKeys{{
+    {"Tab, Shift+Tab", "next / previous field"},
+    {"Up, Down, PgUp, PgDn", "move in the list; the player there is loaded"},
+    {"Home, End", "first / last line, or start / end of a box"},
+    {"letters, in the list", "find a player by last name, then first name"},
+    {"Shift+Tab, Up, Down", "from the list: Rookies or Free Agents"},
+    {"Alt+Down or F4", "open the position list; Enter or Esc close it"},
+    {"Alt+S or F2", "save the player"},
+    {"Alt+X or F10", "leave; a changed player is asked about first"},
+    {"Esc, then S or X", "as Alt+S, Alt+X, where Alt types letters"},
+    {"Ctrl+C", "leave at once, writing nothing"},
+    {"mouse", "click fields, buttons, lines, the scroll bar;"},
+    {"", "double-click a line to read the player afresh"},
+    {"F1, Esc or Enter", "close this window"},
+}};
+
 // F2 and F10 stand for Save Player and eXit, for keyboards whose Alt
-// arrives as something else.
+// arrives as something else; F1 shows the keys.
 bool Players_Key(const tk::InputEvent& event) {
   if (event.type != tk::InputEvent::Type::Key || event.alt || event.ctrl) return false;
+  if (tk::IsHelpKey(event)) {
+    tk::ShowKeyHelp("Keys of the editor", kEditorKeys);
+    return true;
+  }
   tk::Control* button = nullptr;
   if (event.key == tk::Key::F2) button = &Command1();
   if (event.key == tk::Key::F10) button = &Form().control("Command3");

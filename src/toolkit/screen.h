@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+// toolkit: the screen and the runtime error type sit at the toolkit's
+// bottom floor, beside text/, and include nothing above them; every other
+// floor may use them.
 // The 80 x 25 character desktop that every form paints into. Each cell holds a
 // code page 437 byte and two palette colours (0-15, DOS order: 1 blue, 4 red).
 #include <array>

@@ -127,7 +127,7 @@ TEST(CommandLine, HelpNamesTheKeysAndTheExitStatuses) {
   TempDir dir;
   const auto help = RunProcess({QUILLMOOR_BINARY, "--help"}, dir.path()).out;
   for (const char* text : {"--check LEAGUE", "--list POOL LEAGUE", "--import CSV LEAGUE", "--dry-run", "--force",
-                           "Alt+S save", "Alt+X exit", "F2, F10", "Ctrl+C", "Exit status:", "  2    wrong arguments",
+                           "F1  ", "Alt+S save", "Alt+X exit", "F2, F10", "Ctrl+C", "Exit status:", "  2    wrong arguments",
                            "  130  interrupted", "128 + N", "  255  the error report", "80 x 23", "\nReport bugs "})
     EXPECT_NE(help.find(text), std::string::npos) << text;
 }

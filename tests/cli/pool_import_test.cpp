@@ -124,6 +124,8 @@ std::vector<BadCase> BadCases() {
        {"2 faults", "line 1, column 2 \"nickname\": no such column", "line 2, column \"years\": \"101\""}},
       {"repeated column", "record,Years, years \r\n1,0,0\r\n",
        {"1 fault;", "line 1, column 3 \" years \": the column years is there twice (column 2 too)"}},
+      {"repeated first column", "record,years,record\r\n1,0,1\r\n",
+       {"1 fault;", "line 1, column 3 \"record\": the column record is there twice (column 1 too)"}},
       {"no record column", "years\r\n0\r\n", {"line 1: there is no record column"}},
       {"rostered record", "record\r\n2\r\n",
        {"line 2, column \"record\": \"2\" is not allowed: record 2 is on a team's roster"}},
@@ -169,6 +171,8 @@ std::vector<BadCase> BadCases() {
        {"line 2, column \"injured\": \"yes\" is not allowed: this player is not injured, and an injury can be "
         "cleared (no) but not set"}},
       {"a row of too few fields", "record,years\r\n1\r\n", {"line 2: 1 fields, where the header line has 2"}},
+      {"a row of too many fields", "record,years\r\n1,0,extra\r\n",
+       {"1 fault;", "line 2: 3 fields, where the header line has 2"}},
       {"every fault of many rows", "record,years,injured\r\n1,0,no\r\n3,200,no\r\n\r\n6,0,yes\r\n4,\"3\r\n",
        {"4 faults", "line 3, column \"years\": \"200\"", "line 4: 1 fields", "line 5, column \"injured\": \"yes\"",
         "line 6: a field in quotes"}},
@@ -210,18 +214,21 @@ TEST(PoolImport, ASecondProcessWritingTheRecordsKeepsTheImportOut) {
   PoolLeague league;
   const std::vector<uint8_t> before = league.Players();
   const std::string csv = "record,years\r\n1,5\r\n3,6\r\n";
-  {
-    const HeldLock lock(league.dir / "L.PYR", 2, 2);  // between the records written
+  // A lock between the records written, and one on exactly the first or
+  // the last of them.
+  for (const int held : {2, 1, 3}) {
+    const HeldLock lock(league.dir / "L.PYR", held, held);
     const auto result = league.Import(csv);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 1) << "record " << held << " locked";
+    EXPECT_EQ(result.out, "") << "record " << held << " locked";
     EXPECT_NE(result.err.find("Another Quillmoor process is writing records 1 to 3 of "), std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("nothing was written. Try again."), std::string::npos) << result.err;
-    EXPECT_EQ(league.Players(), before);
-    // A lock on other records keeps nobody out; a dry run takes none.
+    EXPECT_EQ(league.Players(), before) << "record " << held << " locked";
+    // A dry run takes no lock.
     EXPECT_EQ(league.Import(csv, {"--dry-run"}).status, 0);
   }
+  // A lock on other records keeps nobody out.
   {
     const HeldLock lock(league.dir / "L.PYR", 4, 6);
     const auto result = league.Import(csv);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // --list: the pool as CSV from the real binary, parsed back as RFC 4180
 // says, gives exactly the pool's records in pool order, names in UTF-8,
-// each with the checksum of its bytes.
+// each with the checksum of its bytes; a name is in quotes where a
+// spreadsheet would split or trim it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -136,6 +137,41 @@ TEST(PoolList, CsvParsedBackGivesThePoolsRecordsInPoolOrder) {
     EXPECT_EQ(rows, expected) << pool;
   }
   EXPECT_EQ(SnapshotTree(dir.path()), before);
+}
+
+// A name field is in quotes where a spreadsheet would otherwise split it
+// (a comma, or a semicolon in a locale that separates by them) or trim it
+// (a blank at its start), and a quote inside is doubled; any other name is
+// listed bare.
+TEST(PoolList, ANameIsQuotedWhereASpreadsheetWouldSplitOrTrimIt) {
+  const struct {
+    const char* last;
+    std::string listed;  // the last name field as the list writes it
+  } cases[] = {
+      {" Tarnwick", "\" Tarnwick\""},
+      {"Tarn;wick", "\"Tarn;wick\""},
+      {"Tarn,wick", "\"Tarn,wick\""},
+      {"Tarn\"wick", "\"Tarn\"\"wick\""},
+      {"Tarn wick", "Tarn wick"},
+      {"Tarnwick", "Tarnwick"},
+  };
+  std::vector<PlayerFields> players;
+  for (const auto& c : cases) {
+    PlayerFields p;
+    p.years = 0;
+    p.last = c.last;
+    p.first = "Al";
+    players.push_back(p);
+  }
+  TempDir dir;
+  WriteFileBytes(dir / "POOL.LGE", LeagueBytes(400, {}));
+  WriteFileBytes(dir / "POOL.PYR", PlayerFileBytes(players));
+  const auto result = RunProcess({QUILLMOOR_BINARY, "--list", "rookies", "POOL.LGE"}, dir.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string line_start = "\r\n" + std::to_string(i + 1) + "," + cases[i].listed + ",Al,";
+    EXPECT_NE(result.out.find(line_start), std::string::npos) << cases[i].last << " in:\n" << result.out;
+  }
 }
 
 TEST(PoolList, LeagueThatWouldNotLoadListsNothingAndSaysWhy) {

@@ -2,7 +2,7 @@
 // tmux in an 80 x 24 terminal gives an 80 x 23 pane: there the editor, its
 // position list (down to the last entry), the heal question and the file
 // dialog are all usable; Alt+S, F2 and Esc then S each save; a pane too
-// small shows a notice that q leaves with status 0.
+// small shows a notice that q, Esc and Alt+X leave with status 0.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,19 +116,24 @@ TEST_F(EightyByTwentyThree, AltSF2AndEscThenSSave) {
   Leave(*tmux);
 }
 
-// At 80 x 22 and at 20 x 3 the notice shows; q leaves with status 0.
+// At 80 x 22 and at 20 x 3 the notice shows; each key it names (q, Esc
+// and Alt+X, in either case) leaves with status 0.
 TEST_F(EightyByTwentyThree, TheNoticeInASmallerPaneIsLeftWithQ) {
+  constexpr const char* kLong = "Quillmoor needs a terminal of at least 80 x 23 (now 80 x 22). Alt+X, Esc or q";
+  constexpr const char* kShort = "Needs 80 x 23";
   const struct {
     int cols, rows;
     const char* first_row;
-  } sizes[] = {{80, 22, "Quillmoor needs a terminal of at least 80 x 23 (now 80 x 22). Alt+X, Esc or q"},
-               {20, 3, "Needs 80 x 23"}};
-  for (const auto& size : sizes) {
-    const auto tmux = Start({"DEMO.LGE"}, size.cols, size.rows);
-    ASSERT_TRUE(tmux->wait_for_text(size.first_row)) << size.cols << " x " << size.rows;
-    EXPECT_EQ(tmux->rows()[0], size.first_row);
-    tmux->send_keys({"q"});
-    EXPECT_EQ(tmux->wait_for_exit(), 0) << size.cols << " x " << size.rows;
+    const char* key;  // as tmux names it
+  } cases[] = {{80, 22, kLong, "q"},      {20, 3, kShort, "q"},   {80, 22, kLong, "Q"},
+               {20, 3, kShort, "Escape"}, {80, 22, kLong, "M-x"}, {80, 22, kLong, "M-X"}};
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.cols) + " x " + std::to_string(c.rows) + ", " + c.key;
+    const auto tmux = Start({"DEMO.LGE"}, c.cols, c.rows);
+    ASSERT_TRUE(tmux->wait_for_text(c.first_row)) << what;
+    EXPECT_EQ(tmux->rows()[0], c.first_row) << what;
+    tmux->send_keys({c.key});
+    EXPECT_EQ(tmux->wait_for_exit(), 0) << what;
   }
   EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), original);
 }

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "program_in_tmux.h"
 #include "support/league_fixture.h"
 #include "support/temp_dir.h"
-#include "program_in_tmux.h"
 #include "support/tmux_session.h"
 
 namespace {

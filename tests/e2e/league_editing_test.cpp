@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // End to end on the demo league: the built program in a real terminal opens
-// the league through its dialog, and an edited rookie is saved into exactly
-// his record's bytes.
+// the league through its dialog, F1 shows the keys there and in the editor,
+// and an edited rookie is saved into exactly his record's bytes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/temp_dir.h"
 #include "program_in_tmux.h"
+#include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -57,6 +57,42 @@ TEST_F(DemoLeague, TypedLeagueNameOpensTheEditorAndExitEndsNormally) {
   EXPECT_TRUE(tmux.wait_for_text("Save Player"));
   tmux.send_keys({"M-x"});
   EXPECT_EQ(tmux.wait_for_exit(), 0);
+  EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), original);
+  EXPECT_EQ(ReadFileBytes(dir / "DEMO.LGE"), league);
+}
+
+// F1 as real terminals send it shows the keys of the window in front, the
+// file dialog's and then the editor's; Esc, Enter and F1 close them, and
+// nothing is written.
+TEST_F(DemoLeague, FOneShowsTheKeysOfTheDialogAndOfTheEditor) {
+  for (const char* term : {"xterm-256color", "tmux-256color"}) {
+    SCOPED_TRACE(term);
+    TmuxSession tmux(Program(term));
+    ASSERT_TRUE(tmux.wait_for_text("Ok"));
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("Select League File"));
+    tmux.send_keys({"F1"});
+    ASSERT_TRUE(tmux.wait_for_text("Keys of the file dialog"));
+    EXPECT_TRUE(tmux.shows("cancel: close the dialog, opening nothing"));
+    tmux.send_keys({"Escape"});
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return !tmux.shows("Keys of the file dialog"); }));
+    EXPECT_TRUE(tmux.shows("Select League File")) << "Esc closed the help, not the dialog";
+
+    tmux.send_keys({"End", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace"});
+    tmux.send_bytes("demo.lge");
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(tmux.wait_for_text("Quillmoor v1.0"));
+    for (const char* closing : {"Enter", "F1"}) {
+      tmux.send_keys({"F1"});
+      ASSERT_TRUE(tmux.wait_for_text("Keys of the editor")) << closing;
+      EXPECT_TRUE(tmux.shows("Esc, then S or X"));
+      tmux.send_keys({closing});
+      ASSERT_TRUE(TmuxSession::wait_until([&] { return !tmux.shows("Keys of the editor"); })) << closing;
+    }
+    EXPECT_TRUE(tmux.shows("Save Player"));
+    tmux.send_keys({"F10"});
+    EXPECT_EQ(tmux.wait_for_exit(), 0);
+  }
   EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), original);
   EXPECT_EQ(ReadFileBytes(dir / "DEMO.LGE"), league);
 }

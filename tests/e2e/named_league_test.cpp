@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/temp_dir.h"
 #include "program_in_tmux.h"
+#include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
 namespace {

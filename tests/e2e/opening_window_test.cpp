@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
 #include "program_in_tmux.h"
+#include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -322,7 +322,7 @@ TEST(DesktopTest, FollowsTheTerminalSize) {
   // The opening window leaves the desktop's last two rows to its frame and
   // background: 23 rows do.
   ASSERT_TRUE(tmux->wait_for_text("Quillmoor needs a terminal of at least 80 x 23 (now 70 x 20). Alt+X,"));
-  EXPECT_EQ(tmux->rows()[1], "Esc or q leaves.");
+  EXPECT_EQ(tmux->rows()[1], "Esc or q leaves. Once it fits, F1 shows the keys.");
   EXPECT_EQ(tmux->rows()[2], "");
 
   tmux->resize(100, 31);

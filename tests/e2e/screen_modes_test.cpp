@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/temp_dir.h"
 #include "program_in_tmux.h"
+#include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
 namespace {

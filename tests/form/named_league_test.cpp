@@ -11,9 +11,9 @@
 #include "program.h"
 #include "support/league_fixture.h"
 #include "support/temp_dir.h"
-#include "toolkit/text/ascii_case.h"
-#include "toolkit/terminal/scripted_terminal.h"
 #include "toolkit/forms/session.h"
+#include "toolkit/terminal/scripted_terminal.h"
+#include "toolkit/text/ascii_case.h"
 
 namespace {
 

@@ -651,6 +651,32 @@ TEST_F(Editor, PoolLinesFollowTheFileAfterSwitchesAndSaves) {
   EXPECT_EQ(seen, expected);
 }
 
+// A record of zero bytes has zero years: a rookie, whose line is made as
+// any other's (no names, and position code 0), on the list and on screen.
+TEST_F(Editor, ARecordOfZeroBytesIsARookieWithALineLikeAnyOther) {
+  Open({Linebacker("Al", "Abel"), Linebacker("Zed", "Zero"), Linebacker("Bo", "Baker")});
+  auto bytes = league->PlayerBytes();
+  std::fill_n(bytes.begin() + kPlayerRecordLength, kPlayerRecordLength, uint8_t{0});
+  testing_support::WriteFileBytes(league->players, bytes);
+  std::vector<std::string> lines, rows;
+  EXPECT_EQ(Run({[&](tk::ScriptedTerminal& t) {
+              const tk::ListBox& list = Players().get<tk::ListBox>("List1");
+              for (int16_t i = 0; i < list.ListCount(); ++i) lines.push_back(list.List(i));
+              for (int row = kFirstListRow; row < kFirstListRow + 3; ++row) {
+                std::string text;
+                for (int col = kListTextCol; col < kListTextCol + 25; ++col)
+                  text += static_cast<char>(t.screen().at(col, row).ch);
+                rows.push_back(text);
+              }
+            }}),
+            0);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Al Abel            (LB)       ", "                   (QB)       ",
+                                             "Bo Baker           (LB)       "}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"Al Abel            (LB)  ", "                   (QB)  ",
+                                            "Bo Baker           (LB)  "}));
+  EXPECT_EQ(league->PlayerBytes(), bytes);
+}
+
 TEST_F(Editor, FreeAgentsOptionIsDisabledWithoutFreeAgents) {
   Open({Linebacker("Al", "Abel"), Linebacker("Ros", "Tered", 5)}, {2});
   bool enabled = true;

@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
 // A changed player is never dropped unasked: every way of leaving him asks
-// whether to save him (Yes saves and goes on, No drops and goes on, Cancel
-// and Esc stay with the changes), a reload asks whether to drop them, the
-// title marks him while he is changed, and an unchanged player is left
-// without a question. Checked by the player shown and the file's bytes.
+// whether to save him (Yes saves and goes on, or stays when the save fails;
+// No drops and goes on; Cancel and Esc stay with the changes), a reload
+// asks whether to drop them, the title marks him while he is changed, and
+// an unchanged player is left without a question. Checked by the player
+// shown and the file's bytes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "editor/players.h"
 #include "players_fixture.h"
+#include "support/faulty_files.h"
 #include "support/program_script.h"
 #include "support/scripted_run.h"
 #include "toolkit/forms/session.h"
@@ -60,9 +63,12 @@ class UnsavedChanges : public ::testing::Test {
   // Opens the league, takes the steps and looks at the window after them
   // (unless the program has ended); the program is then left dropping any
   // changes. The steps' question, when one is asked, is kept in asked.
+  // With reported given, a message shown after the answer is kept there
+  // and closed with Enter before the window is looked at.
   Shown Run(const std::function<void(tk::ScriptedTerminal&)>& edit,
             const std::function<void(tk::ScriptedTerminal&)>& leave,
-            const std::function<void(tk::ScriptedTerminal&)>& answer) {
+            const std::function<void(tk::ScriptedTerminal&)>& answer, tk::OsFiles& os = tk::SystemFiles(),
+            std::string* reported = nullptr) {
     here.reset();
     league = std::make_unique<LeagueOnDisk>(kPlayers);
     here = std::make_unique<ScopedCurrentDir>(league->dir.path());
@@ -88,12 +94,19 @@ class UnsavedChanges : public ::testing::Test {
           ++step;
           [[fallthrough]];
         case 3:
+          if (reported != nullptr && !(*reported = MessageBoxText()).empty()) {
+            t.key(Key::Enter);
+            break;
+          }
+          ++step;
+          [[fallthrough]];
+        case 4:
           shown = Look();
           [[fallthrough]];
         default: testing_support::LeaveDroppingChanges(t);
       }
     }));
-    status = RunProgramScripted(term).status;
+    status = RunProgramScripted(term, os).status;
     return shown;
   }
   std::string LastNameOnDisk(size_t record) const {
@@ -181,6 +194,28 @@ TEST_F(UnsavedChanges, EachWayOfLeavingAChangedPlayerAsksAndEachAnswerDoesWhatIt
         EXPECT_EQ(shown.first_line, answer.saves ? "Al Abelzzz  " : "Al Abel     ") << what << ": the list shows the file";
       }
     }
+}
+
+// Yes to the question, where the player file may not be written: the save
+// is refused with its reason, and the user stays with the changed player,
+// whichever way he was leaving him.
+TEST_F(UnsavedChanges, ASaveThatFailsFromTheQuestionKeepsThePlayer) {
+  for (const Way& way : kWays) {
+    testing_support::FaultyFiles os;
+    os.RefuseWriteOpens(EACCES);
+    std::string reported;
+    const Shown shown = Run(kEditLastName, way.leave, [](tk::ScriptedTerminal& t) { t.alt('y'); }, os, &reported);
+    EXPECT_EQ(asked, "Save changes to Al Abel?") << way.name;
+    EXPECT_NE(reported.find("read-only"), std::string::npos) << way.name << ": " << reported;
+    EXPECT_EQ(status, 0) << way.name;
+    EXPECT_EQ(league->PlayerBytes(), testing_support::PlayerFileBytes(kPlayers)) << way.name;
+    ASSERT_TRUE(shown.running) << way.name;
+    EXPECT_EQ(shown.last_name, "Abelzzz") << way.name << ": the changes stay";
+    EXPECT_EQ(shown.list_index, 0) << way.name << ": the list where it was";
+    EXPECT_TRUE(shown.rookies) << way.name;
+    EXPECT_TRUE(shown.marked) << way.name;
+    EXPECT_EQ(shown.question, "") << way.name;
+  }
 }
 
 // Leaving an unchanged player asks nothing, by every way; nor does a wheel

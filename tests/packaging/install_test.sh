@@ -21,10 +21,16 @@ fail() {
 DESTDIR=$work/stage cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; exit 1; }
 
-for file in bin/quillmoor share/man/man1/quillmoor.1.gz share/bash-completion/completions/quillmoor \
-  share/doc/quillmoor/copyright share/doc/quillmoor/changelog.Debian.gz; do
-  [ -f "$root/$file" ] || fail "not installed: $file"
-done
+# Every file installed, and nothing else: the README's list of them.
+expected="bin/quillmoor
+share/bash-completion/completions/quillmoor
+share/doc/quillmoor/README.md
+share/doc/quillmoor/changelog.Debian.gz
+share/doc/quillmoor/copyright
+share/lintian/overrides/quillmoor
+share/man/man1/quillmoor.1.gz"
+installed=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[ "$installed" = "$expected" ] || fail "installed: $(echo $installed); expected: $(echo $expected)"
 [ "$failed" -eq 0 ] || exit 1
 gzip -t "$root/share/man/man1/quillmoor.1.gz" || fail "the manual page is not gzip-compressed"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \

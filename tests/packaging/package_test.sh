@@ -37,6 +37,10 @@ package=$(ls "$work"/quillmoor_*.deb)
 for field in "Maintainer: $maintainer" "Section: utils"; do
   dpkg-deb --field "$package" "${field%%:*}" | grep -qxF "${field#*: }" || fail "the package has no '$field'"
 done
+description=$(dpkg-deb --field "$package" Description)
+for option in --check --list --import; do
+  grep -q -- "$option" <<<"$description" || fail "the package's description does not name $option"
+done
 contents=$(dpkg-deb --contents "$package")
 for file in ./usr/bin/quillmoor ./usr/share/man/man1/quillmoor.1.gz \
   ./usr/share/bash-completion/completions/quillmoor ./usr/share/doc/quillmoor/copyright \

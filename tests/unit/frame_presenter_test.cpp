@@ -350,7 +350,7 @@ TEST_F(PresenterTest, TwentyThreeRowsShowAllButTheFrameOnlyRows) {
   presenter.present(needs, terminal);
   EXPECT_TRUE(presenter.showing_notice());
   EXPECT_EQ(terminal.lines[0], "Quillmoor needs a terminal of at least 80 x 24 (now 80 x 23). Alt+X, Esc or q");
-  EXPECT_EQ(terminal.lines[1], "leaves.");
+  EXPECT_EQ(terminal.lines[1], "leaves. Once it fits, F1 shows the keys.");
   EXPECT_FALSE(terminal.cursor_visible);
 
   terminal.resize(TerminalSize{80, 22});
@@ -367,7 +367,7 @@ TEST_F(PresenterTest, TooSmallTerminalShowsTheNoticeUntilResized) {
   EXPECT_EQ(terminal.cells_sent, 0);
   EXPECT_EQ(terminal.lines[0], "Quillmoor needs a terminal of at least");
   EXPECT_EQ(terminal.lines[1], "80 x 23 (now 40 x 10). Alt+X, Esc or q");
-  EXPECT_EQ(terminal.lines[2], "leaves.");
+  EXPECT_EQ(terminal.lines[2], "leaves. Once it fits, F1 shows the keys.");
 
   terminal.resize(TerminalSize{80, 25});
   presenter.redraw(terminal);
@@ -376,7 +376,8 @@ TEST_F(PresenterTest, TooSmallTerminalShowsTheNoticeUntilResized) {
 }
 
 // Every terminal of at least 20 x 3 shows the whole notice, each size on
-// one line: in full where it fits, else the short form; both name q.
+// one line: in full where it fits, naming F1 too, else the short form;
+// both name q.
 TEST(TooSmallNoticeTest, FitsEveryTerminalFromTwentyByThree) {
   for (int cols = 20; cols <= 130; ++cols)
     for (const int rows : {3, 4, 10, 22}) {
@@ -395,7 +396,8 @@ TEST(TooSmallNoticeTest, FitsEveryTerminalFromTwentyByThree) {
           all += (all.empty() ? "" : " ") + line;
         }
         EXPECT_TRUE(need_shown && now_shown) << cols << " x " << rows << ": " << all;
-        const std::string full = "Quillmoor needs a terminal of at least " + need + " " + now + " Alt+X, Esc or q leaves.";
+        const std::string full = "Quillmoor needs a terminal of at least " + need + " " + now +
+                                 " Alt+X, Esc or q leaves. Once it fits, F1 shows the keys.";
         const std::string short_form = "Needs " + need + " " + now + " q leaves.";
         EXPECT_TRUE(all == full || all == short_form) << all;
         if (rows >= 4 && cols >= 40) {

@@ -171,6 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
              }() + "~k",
              {"char k"}},
         Case{"a CSI sequence broken by Ctrl+C", "\033[1;2\x03k", {"interrupt", "char k"}},
+        // Bytes 0x20 to 0x2F are intermediates: a mode report (DECRPM) and a
+        // cursor style (DECSCUSR) end at their final byte, nothing typed.
+        Case{"CSI sequences with intermediate bytes", "\033[?2004;1$yab\033[2 q", {"char a", "char b"}},
         Case{"a CSI sequence broken by another", "\033[1;2\033[Ak", {"Up", "char k"}},
         Case{"Alt+[ then a key sequence", "\033[\033[A", {"alt char [", "Up"}},
         Case{"a string longer than is kept, broken by Alt+L", "\033]" + std::string(62, 'q') + "\033L",
@@ -185,6 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"an OSC colour reply ended by BEL", "\033]11;rgb:0000/0000/0000\ak", {"char k"}},
         Case{"an OSC reply broken by a key sequence", "\033]11;rgb\033[Ak", {"Up", "char k"}},
         Case{"an OSC reply broken by Ctrl+C", "\033]11;rgb\x03k", {"interrupt", "char k"}},
+        Case{"a string longer than is kept, broken by Ctrl+C", "\033]" + std::string(100, 'a') + "\x03q",
+             {"interrupt", "char q"}},
         Case{"a DCS reply cancelled by CAN", "\033P1$r0m\x18k", {"char k"}},
         Case{"an empty SOS string", "\033X\033\\k", {"char k"}},
         Case{"Ctrl+C inside a paste ends it and acts", "\033[200~ab\x03" "cd", {"paste ab", "interrupt", "char c", "char d"}},

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/controls/combo_box.h"
 
+#include "toolkit/controls/control_owner.h"
 #include "toolkit/controls/control_style.h"
-#include "toolkit/forms/session.h"
+#include "toolkit/runtime_error.h"
 
 namespace tk {
 
-ComboBox::ComboBox(Form& form, const ControlRow& layout) : Control(form, layout) { edit_.set_text(Caption()); }
+ComboBox::ComboBox(ControlOwner& owner, const ControlRow& layout) : Control(owner, layout) { edit_.set_text(Caption()); }
 
 void ComboBox::SetText(std::string text) {
   int16_t match = -1;
@@ -44,7 +45,7 @@ void ComboBox::choose(int16_t index) {
 int ComboBox::drop_down_rows() const {
   // Below the field, within the rows every terminal shows; a longer list
   // scrolls.
-  const int field_row = form().client_row() + bounds().top;
+  const int field_row = owner().client_row() + bounds().top;
   const int room = Screen::kMinRows - (field_row + 1) - 2;
   return std::max(1, std::min({static_cast<int>(list_.count()), kMaxDropDownRows, room}));
 }

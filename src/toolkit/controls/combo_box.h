@@ -13,7 +13,7 @@ namespace tk {
 
 class ComboBox final : public Control {
  public:
-  ComboBox(Form& form, const ControlRow& layout);
+  ComboBox(ControlOwner& owner, const ControlRow& layout);
   std::string Text() const override { return edit_.text(); }
   void SetText(std::string text) override;
   int16_t ListCount() const { return list_.count(); }

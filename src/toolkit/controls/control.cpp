@@ -3,12 +3,12 @@
 
 #include <cctype>
 
-#include "toolkit/forms/form.h"
+#include "toolkit/controls/control_owner.h"
 
 namespace tk {
 
-Control::Control(Form& form, const ControlRow& layout)
-    : form_(form),
+Control::Control(ControlOwner& owner, const ControlRow& layout)
+    : owner_(owner),
       kind_(layout.kind),
       name_(layout.name),
       index_(layout.index),
@@ -21,9 +21,9 @@ Control::Control(Form& form, const ControlRow& layout)
       enabled_((layout.flags & kDisabled) == 0),
       visible_((layout.flags & kHidden) == 0) {}
 
-void Control::SetFocus() { form_.focus(this); }
+void Control::SetFocus() { owner_.focus(this); }
 
-bool Control::HasFocus() const { return form_.focused() == this; }
+bool Control::HasFocus() const { return owner_.focused() == this; }
 
 char Control::access_key() const {
   for (size_t i = 0; i + 1 < caption_.size(); ++i) {

@@ -12,7 +12,7 @@
 
 namespace tk {
 
-class Form;
+class ControlOwner;
 
 enum class ControlKind : uint8_t { Label, TextBox, ComboBox, ListBox, OptionButton, CommandButton, MhCommand, MhGauge };
 
@@ -50,7 +50,7 @@ struct MouseAt {
 
 class Control {
  public:
-  Control(Form& form, const ControlRow& layout);
+  Control(ControlOwner& owner, const ControlRow& layout);
   virtual ~Control() = default;
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
@@ -60,7 +60,7 @@ class Control {
   int16_t index() const { return index_; }
   int16_t tab_index() const { return tab_index_; }
   bool tab_stop() const { return tab_stop_; }
-  Form& form() const { return form_; }
+  ControlOwner& owner() const { return owner_; }
   const Rect& bounds() const { return bounds_; }  // in client cells
 
   // Common properties.
@@ -123,7 +123,7 @@ class Control {
                      uint8_t key_fore, bool centred) const;
 
  private:
-  Form& form_;
+  ControlOwner& owner_;
   ControlKind kind_;
   std::string name_;
   int16_t index_;

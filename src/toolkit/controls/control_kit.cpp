@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "toolkit/controls/control_owner.h"
 #include "toolkit/controls/control_style.h"
-#include "toolkit/forms/form.h"
 #include "toolkit/runtime_error.h"
-#include "toolkit/forms/session.h"
 
 namespace tk {
 namespace {
@@ -51,12 +50,12 @@ void MhCommand::paint(Screen& screen, int col, int row, bool focused) const {
 
 // ---- MhGauge ----
 
-MhGauge::MhGauge(Form& form, const ControlRow& layout) : Control(form, layout), framed_((layout.flags & kFrameSingle) != 0) {}
+MhGauge::MhGauge(ControlOwner& owner, const ControlRow& layout) : Control(owner, layout), framed_((layout.flags & kFrameSingle) != 0) {}
 
 namespace {
 
-[[noreturn]] void RefuseRange() {
-  Session::Current().MsgBox("Min can't be greater than Max", kMsgBoxOk, "MhGauge Error!");
+[[noreturn]] void RefuseRange(ControlOwner& owner) {
+  owner.show_message("Min can't be greater than Max", "MhGauge Error!");
   throw RuntimeError(kInvalidPropertyValue);
 }
 
@@ -70,14 +69,14 @@ void MhGauge::SetValue(int16_t value) {
 }
 
 void MhGauge::SetMax(int16_t max) {
-  if (max < min_) RefuseRange();
+  if (max < min_) RefuseRange(owner());
   max_ = max;
   value_ = std::min(value_, max_);
   changed();
 }
 
 void MhGauge::SetMin(int16_t min) {
-  if (min > max_) RefuseRange();
+  if (min > max_) RefuseRange(owner());
   min_ = min;
   value_ = std::max(value_, min_);
   changed();
@@ -85,7 +84,7 @@ void MhGauge::SetMin(int16_t min) {
 
 void MhGauge::changed() {
   if (on_change) on_change();
-  Session::Current().RefreshWhenDue();
+  owner().refresh_when_due();
 }
 
 void MhGauge::paint(Screen& screen, int col, int row, bool) const {

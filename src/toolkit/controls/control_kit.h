@@ -20,7 +20,7 @@ class MhCommand final : public ButtonControl {
 // Every accepted change raises Change and shows at once.
 class MhGauge final : public Control {
  public:
-  MhGauge(Form& form, const ControlRow& layout);
+  MhGauge(ControlOwner& owner, const ControlRow& layout);
   int16_t Value() const { return value_; }
   int16_t Min() const { return min_; }
   int16_t Max() const { return max_; }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // toolkit/controls: the control base and one file per control. They draw
-// into the toolkit's screen, take its terminal's keys and call the form and
-// session they run in; never curses, and never a file.
+// into the toolkit's screen and take its terminal's keys; the window that
+// holds them is reached through ControlOwner, declared here, so they never
+// include forms/. May include terminal.h, text/, the screen and the error
+// type; never curses, and never a file.
 // The standard controls: label, text box, combo box, list box, option button
 // and command button.
 #include "toolkit/controls/combo_box.h"

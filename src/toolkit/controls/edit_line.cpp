@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/controls/edit_line.h"
 
-#include "toolkit/forms/session.h"
+#include <algorithm>
 
 namespace tk {
 

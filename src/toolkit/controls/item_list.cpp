@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "toolkit/runtime_error.h"
 #include "toolkit/text/ascii_case.h"
-#include "toolkit/forms/session.h"
 
 namespace tk {
 

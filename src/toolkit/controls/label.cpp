@@ -5,8 +5,8 @@
 
 namespace tk {
 
-Label::Label(Form& form, const ControlRow& layout)
-    : Control(form, layout),
+Label::Label(ControlOwner& owner, const ControlRow& layout)
+    : Control(owner, layout),
       frame_((layout.flags & kFrameDouble) ? FrameStyle::Double
              : (layout.flags & kFrameSingle) ? FrameStyle::Single
                                            : FrameStyle::None) {}

@@ -11,7 +11,7 @@ namespace tk {
 
 class Label final : public Control {
  public:
-  Label(Form& form, const ControlRow& layout);
+  Label(ControlOwner& owner, const ControlRow& layout);
   void paint(Screen& screen, int col, int row, bool focused) const override;
 
  private:

@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "toolkit/controls/control_owner.h"
 #include "toolkit/controls/control_style.h"
-#include "toolkit/forms/session.h"
+#include "toolkit/runtime_error.h"
 
 namespace tk {
 
-ListBox::ListBox(Form& form, const ControlRow& layout) : Control(form, layout) {}
+ListBox::ListBox(ControlOwner& owner, const ControlRow& layout) : Control(owner, layout) {}
 
 void ListBox::SetListIndex(int16_t index) {
   if (index < -1 || index >= list_.count()) throw RuntimeError(kInvalidPropertyArrayIndex);
@@ -84,7 +85,7 @@ bool ListBox::key(const InputEvent& event) {
       if (search(list_.index() + 1)) return true;
       search_text_ = before;
     }
-    Session::Current().Beep();
+    owner().beep();
     return true;
   }
   if (event.key == Key::Backspace && typing_on) {
@@ -122,7 +123,7 @@ void ListBox::mouse(const MouseAt& at) {
   if (at.row < 1 || at.row > rows()) return;
   const int line = list_.top() + at.row - 1;
   if (line >= list_.count()) return;
-  const bool second = line == last_click_line_ && at.time_ms - last_click_ms_ <= Session::Current().double_click_ms;
+  const bool second = line == last_click_line_ && at.time_ms - last_click_ms_ <= owner().double_click_ms();
   if (second) {
     last_click_line_ = -1;
     raise_dbl_click();

@@ -12,7 +12,7 @@ namespace tk {
 
 class ListBox final : public Control {
  public:
-  ListBox(Form& form, const ControlRow& layout);
+  ListBox(ControlOwner& owner, const ControlRow& layout);
   int16_t ListCount() const { return list_.count(); }
   int16_t ListIndex() const { return list_.index(); }
   // Selects an entry (-1: none) and raises Click when it changed; any other

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/controls/option_button.h"
 
+#include "toolkit/controls/control_owner.h"
 #include "toolkit/controls/control_style.h"
-#include "toolkit/forms/session.h"
 
 namespace tk {
 
-OptionButton::OptionButton(Form& form, const ControlRow& layout)
-    : Control(form, layout), value_((layout.flags & kSelected) != 0) {}
+OptionButton::OptionButton(ControlOwner& owner, const ControlRow& layout)
+    : Control(owner, layout), value_((layout.flags & kSelected) != 0) {}
 
 void OptionButton::SetValue(bool value) {
   if (!value) {
@@ -15,7 +15,7 @@ void OptionButton::SetValue(bool value) {
     return;
   }
   if (value_) return;
-  for (const auto& other : form().controls())
+  for (const auto& other : owner().controls())
     if (auto* option = dynamic_cast<OptionButton*>(other.get()); option && option != this) option->value_ = false;
   value_ = true;
   raise_click();
@@ -44,7 +44,7 @@ bool OptionButton::key(const InputEvent& event) {
   if (!back && event.key != Key::Down && event.key != Key::Right) return false;
   // Arrows move to the next option of the group and select it.
   std::vector<OptionButton*> group;
-  for (const auto& c : form().controls())
+  for (const auto& c : owner().controls())
     if (auto* option = dynamic_cast<OptionButton*>(c.get()); option && (option == this || option->focusable()))
       group.push_back(option);
   const auto here = std::find(group.begin(), group.end(), this) - group.begin();

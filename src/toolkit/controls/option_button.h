@@ -8,7 +8,7 @@ namespace tk {
 
 class OptionButton final : public Control {
  public:
-  OptionButton(Form& form, const ControlRow& layout);
+  OptionButton(ControlOwner& owner, const ControlRow& layout);
   bool Value() const { return value_; }
   // Selecting one clears the others of the form's group and raises Click.
   void SetValue(bool value);

@@ -5,7 +5,7 @@
 
 namespace tk {
 
-TextBox::TextBox(Form& form, const ControlRow& layout) : Control(form, layout) {
+TextBox::TextBox(ControlOwner& owner, const ControlRow& layout) : Control(owner, layout) {
   edit_.set_text(Caption());
 }
 

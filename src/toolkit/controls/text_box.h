@@ -10,7 +10,7 @@ namespace tk {
 
 class TextBox final : public Control {
  public:
-  TextBox(Form& form, const ControlRow& layout);
+  TextBox(ControlOwner& owner, const ControlRow& layout);
   std::string Text() const override { return edit_.text(); }
   void SetText(std::string text) override { edit_.set_text(std::move(text)); }
   void SelectAll() { edit_.select_all(); }

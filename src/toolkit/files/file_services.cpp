@@ -9,9 +9,9 @@
 #include <limits>
 #include <utility>
 
-#include "toolkit/text/ascii_case.h"
 #include "toolkit/files/paths.h"
 #include "toolkit/runtime_error.h"
+#include "toolkit/text/ascii_case.h"
 
 namespace tk {
 namespace {

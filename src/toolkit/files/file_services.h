@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // toolkit/files: numbered files, paths and DOS patterns over the operating
-// system's seam (os_files). Includes nothing of the terminal or the controls.
+// system's seam (os_files). May include only text/ and the error type;
+// nothing of the terminal, the controls or the forms.
 // Numbered files in the manner of the old runtime: binary access by 1-based
 // byte position, record access by 1-based record number, an end flag per
 // file. A missing file is never created, and a file is never grown.

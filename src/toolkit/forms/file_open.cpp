@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,11 +14,12 @@
 #include <vector>
 
 #include "toolkit/files/dos_pattern.h"
-#include "toolkit/text/ascii_case.h"
 #include "toolkit/files/file_services.h"
-#include "toolkit/text/fit_text.h"
 #include "toolkit/files/paths.h"
+#include "toolkit/forms/key_help.h"
 #include "toolkit/forms/session.h"
+#include "toolkit/text/ascii_case.h"
+#include "toolkit/text/fit_text.h"
 
 namespace tk {
 namespace {
@@ -29,6 +31,19 @@ constexpr uint8_t kErrorFore = 4;
 // The directory line and the status line span the dialog's inside.
 constexpr int kLineWidth = 58;
 constexpr std::string_view kDirectoryPrefix = "Directory: ";
+
+// What F1 shows: the dialog's keys.
+constexpr std::array<KeyHelpLine, 9> kKeys{{
+    {"Tab, Shift+Tab", "next / previous part of the dialog"},
+    {"a name, then Enter", "open that file, or enter that folder; a"},
+    {"", "pattern such as *.LGE lists only its files"},
+    {"Up, Down, PgUp, PgDn", "move in a list; a file goes to the name box"},
+    {"letters, in a list", "go to the next line that starts with them"},
+    {"Enter, in a list", "open the file, enter the folder or drive"},
+    {"Esc", "cancel: close the dialog, opening nothing"},
+    {"mouse", "click a line to choose it, double-click to open"},
+    {"F1, Esc or Enter", "close this window"},
+}};
 
 std::string StartDirectory(const std::string& given) {
   if (!given.empty() && given.front() == '/') return NormalisePath(given);
@@ -114,6 +129,11 @@ class FileOpenDialog {
     ok.on_click = [this] { Accept(name_box_->Text()); };
     cancel.on_click = [this] { Cancel(); };
     form_->on_escape = [this] { Cancel(); };
+    form_->on_key = [](const InputEvent& e) {
+      if (!IsHelpKey(e)) return false;
+      ShowKeyHelp("Keys of the file dialog", kKeys);
+      return true;
+    };
     Session::Current().Adopt(std::move(form));
   }
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "toolkit/text/ascii_case.h"
 #include "toolkit/forms/session.h"
+#include "toolkit/text/ascii_case.h"
 
 namespace tk {
 namespace {
@@ -113,6 +113,16 @@ Control& Form::add(std::unique_ptr<Control> control) {
   controls_.push_back(std::move(control));
   return *controls_.back();
 }
+
+void Form::beep() { Session::Current().Beep(); }
+
+void Form::show_message(const std::string& text, const std::string& title) {
+  Session::Current().MsgBox(text, kMsgBoxOk, title);
+}
+
+void Form::refresh_when_due() { Session::Current().RefreshWhenDue(); }
+
+int64_t Form::double_click_ms() const { return Session::Current().double_click_ms; }
 
 void Form::focus(Control* control) {
   if (control == focused_) return;

@@ -13,6 +13,7 @@
 
 #include "toolkit/controls/control.h"
 #include "toolkit/controls/control_kit.h"
+#include "toolkit/controls/control_owner.h"
 #include "toolkit/controls/controls.h"
 
 namespace tk {
@@ -48,7 +49,7 @@ struct FormLayout {
   void (*on_load)();  // may be null
 };
 
-class Form {
+class Form : public ControlOwner {
  public:
   explicit Form(const FormLayout& layout);
   Form(const Form&) = delete;
@@ -60,7 +61,7 @@ class Form {
   void SetCaption(std::string caption) { caption_ = std::move(caption); }
   const Rect& bounds() const { return bounds_; }  // screen cells, frame included
   int client_col() const { return bounds_.left + (has_frame() ? 1 : 0); }
-  int client_row() const { return bounds_.top + (has_frame() ? 1 : 0); }
+  int client_row() const override { return bounds_.top + (has_frame() ? 1 : 0); }
   bool has_frame() const { return border_ != FrameStyle::None; }
   uint8_t fore() const { return fore_; }
   uint8_t back() const { return back_; }
@@ -73,20 +74,26 @@ class Form {
   T& get(std::string_view name, int16_t index = -1) const {
     return dynamic_cast<T&>(control(name, index));
   }
-  const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+  const std::vector<std::unique_ptr<Control>>& controls() const override { return controls_; }
   // Adds a control built by the toolkit's own dialogs.
   Control& add(std::unique_ptr<Control> control);
 
-  Control* focused() const { return focused_; }
+  Control* focused() const override { return focused_; }
   // Moves the focus, raising LostFocus on the old control before GotFocus
   // on the new one. Does nothing when control already has it.
-  void focus(Control* control);
+  void focus(Control* control) override;
   // Gives the focus to the first control in tab order when none has it, and
   // moves it on when the focused control was hidden or disabled.
   void settle_focus();
   void tab(bool forward);
   // The control whose caption marks this access key, if any can act.
   Control* access_key_control(char key) const;
+
+  // The running session's services, for the controls.
+  void beep() override;
+  void show_message(const std::string& text, const std::string& title) override;
+  void refresh_when_due() override;
+  int64_t double_click_ms() const override;
 
   // True when Esc does something here now: the window's cancel key, or
   // closing an open drop-down list.

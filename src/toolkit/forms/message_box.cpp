@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "toolkit/text/fit_text.h"
 #include "toolkit/forms/session.h"
+#include "toolkit/text/fit_text.h"
 
 namespace tk {
 namespace {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// toolkit: a character-mode forms runtime (forms, session, dialogs, error
-// report) over its terminal, controls and files folders. Knows no league
-// and no file format; includes no curses.
+// toolkit/forms: the forms runtime (form, session, message box, file
+// dialog, error report). May include every toolkit floor below it: controls,
+// terminal, files, text, the screen and the error type; never curses, and
+// knows no league and no file format.
 // The running program's windows: the stack of shown forms, modal and
 // modeless display, unloading, the event loop, repaint, and the end of the
 // program by unwinding to the entry.

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "toolkit/text/codepage437.h"
 #include "toolkit/terminal/curses_state.h"
 #include "toolkit/terminal/palette.h"
+#include "toolkit/text/codepage437.h"
 
 namespace tk {
 

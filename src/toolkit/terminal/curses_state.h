@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "toolkit/screen.h"
 #include "toolkit/terminal/bell_pacer.h"
 #include "toolkit/terminal/curses_terminal.h"
 #include "toolkit/terminal/frame_presenter.h"
 #include "toolkit/terminal/input_decoder.h"
 #include "toolkit/terminal/resize_watch.h"
-#include "toolkit/screen.h"
 #include "toolkit/terminal/terminal_restore.h"
 
 namespace tk {

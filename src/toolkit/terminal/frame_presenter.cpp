@@ -59,7 +59,8 @@ std::vector<std::string> TooSmallNotice(TerminalSize now, int rows_needed) {
   const std::string need = std::to_string(Screen::kCols) + " x " + std::to_string(rows_needed);
   const std::string size_now = "(now " + std::to_string(now.cols) + " x " + std::to_string(now.rows) + ").";
   std::vector<std::string> lines = Wrap({"Quillmoor", "needs", "a", "terminal", "of", "at", "least", need, size_now,
-                                         "Alt+X,", "Esc", "or", "q", "leaves."},
+                                         "Alt+X,", "Esc", "or", "q", "leaves.", "Once", "it", "fits,", "F1",
+                                         "shows", "the", "keys."},
                                         now.cols);
   // A terminal too small for that gets the short form, which fits 20 x 3.
   if (static_cast<int>(lines.size()) > now.rows) lines = Wrap({"Needs", need, size_now, "q leaves."}, now.cols);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // toolkit/terminal: the terminal backends (curses and the headless one for
-// tests) and the input decoder. Includes only the toolkit's screen; curses
-// appears only in the curses_* files here.
+// tests) and the input decoder. May include only the toolkit's screen and
+// text/; curses appears only in the curses_* files here.
 // The narrow seam between the toolkit and a real or scripted terminal.
 #include <cstdint>
 #include <string>

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+// toolkit/text: the text rules every floor uses (code page 437, UTF-8,
+// fitting text into a room, text made printable, the ASCII case rule).
+// Includes nothing of the toolkit outside this folder.
 // Code page 437 <-> Unicode. Names in the host game's files are CP437 bytes;
 // every byte has a printable glyph, so no file byte reaches a terminal as a
 // control code.
