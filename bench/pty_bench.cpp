@@ -345,6 +345,45 @@ Step SampleStartUp(const char* quillmoor, const char* limit, const League& leagu
   return step;
 }
 
+// The program started on a league whose every read takes 0.1 s longer (a
+// network share, a USB stick): the longest time the screen stands still
+// until the editor is drawn, and which passes' titles were drawn, in order.
+struct SlowLoading {
+  double longest_still_ms = 0;
+  std::string titles;  // those drawn, in the order drawn
+};
+
+SlowLoading SampleSlowLoading(const char* quillmoor, const League& league) {
+  SlowLoading result;
+  PtyProgram p({quillmoor, league.name}, league.folder,
+               {{"LD_PRELOAD", SLOW_READS_LIBRARY}, {"SLOW_READS_MS", "100"}});
+  Clock::time_point last_change = Clock::now();
+  size_t bytes = 0;
+  const Clock::time_point give_up = last_change + std::chrono::seconds(300);
+  while (!bench::Shows(p.output(), "Free Agents")) {
+    if (Clock::now() > give_up) throw std::runtime_error("the editor did not come on slow reads");
+    p.read_until(Clock::now() + std::chrono::milliseconds(2));
+    if (p.bytes_read() != bytes) {
+      const Clock::time_point now = Clock::now();
+      result.longest_still_ms =
+          std::max(result.longest_still_ms, std::chrono::duration<double, std::milli>(now - last_change).count());
+      last_change = now;
+      bytes = p.bytes_read();
+    }
+  }
+  const std::string shown = bench::VisibleText(p.output());
+  size_t at = 0;
+  for (const char* title : {"LoadingTeams", "LookingForRookies", "ProcessingRosters", "LookingForFreeAgents"}) {
+    const size_t found = shown.find(title, at);
+    if (found == std::string::npos) continue;
+    result.titles += (result.titles.empty() ? "" : ", ") + std::string(title);
+    at = found;
+  }
+  p.send(kAltX);
+  p.wait_for_end();
+  return result;
+}
+
 // Bytes sent for an action, next to the bytes of the same change drawn in
 // one step.
 struct Bytes {
@@ -416,6 +455,18 @@ void BytesRow(const char* what, const std::vector<Bytes>& samples, double goal) 
               ok ? "ok" : "OVER");
 }
 
+// Loading a 20,000-record league on reads slowed to 0.1 s: the screen is
+// never still for more than a second.
+void SlowLoadingRow(const char* quillmoor, const fs::path& root) {
+  const League league = MakeLeague(root, "slow", "SLOW.LGE", {20000, 400, 2000, 400 * 7700 / 22});
+  const SlowLoading loading = SampleSlowLoading(quillmoor, league);
+  const bool ok = loading.longest_still_ms <= 1000;
+  if (!ok) ++g_failures;
+  std::printf("%-52s %9.0f ms %12s %8s   <= 1 s %s\n", "reads slowed to 0.1 s: longest still screen",
+              loading.longest_still_ms, "", "", ok ? "ok" : "OVER");
+  std::printf("%-52s %s\n", "  pass titles drawn, in order:", loading.titles.c_str());
+}
+
 void SlowLinkRow(const char* what, const std::vector<SlowLink>& samples, double goal) {
   Step step;
   for (const SlowLink& s : samples) {
@@ -472,6 +523,7 @@ int main(int argc, char** argv) {
           SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(200), true), 1.25);
       Row("start-up, a terminal that never answers",
           SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(0), false), 1.5);
+      SlowLoadingRow(quillmoor, root.path());
     } catch (const std::exception& e) {
       std::fprintf(stderr, "pty_bench: %s\n", e.what());
       return 1;
@@ -532,6 +584,7 @@ int main(int argc, char** argv) {
     }
     Row("start-up, 200 ms round trips, 1,024 records", start_far, 1.25);
     Row("start-up, a terminal that never answers", start_unanswered, 1.5);
+    SlowLoadingRow(quillmoor, root.path());
     BytesRow("bytes: keys typed ahead at start / editor's frame", typed_ahead, 1.2);
     BytesRow("bytes: 10 fast digits / the same pasted at once", digits, 2);
     SlowLinkRow("56k: 150 Downs, last key -> final / one frame", at_56k, 3);

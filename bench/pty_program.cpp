@@ -25,7 +25,8 @@ constexpr unsigned short kCols = 80;
 
 }  // namespace
 
-PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
+PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                       const std::vector<std::pair<std::string, std::string>>& environment) {
   winsize size{};
   size.ws_row = kRows;
   size.ws_col = kCols;
@@ -43,6 +44,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::filesyst
     ::unsetenv("ESCDELAY");
     ::unsetenv("LINES");
     ::unsetenv("COLUMNS");
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
     ::execv(args[0], args.data());
     ::_exit(127);
   }
@@ -124,6 +126,7 @@ bool PtyProgram::read_some(std::chrono::milliseconds wait, std::string& into, Cl
     }
     if (n > 0) {
       bytes_read_ += static_cast<size_t>(n);
+      output_.append(buffer, static_cast<size_t>(n));
       last = Clock::now();
       into.append(buffer, static_cast<size_t>(n));
       answer_position_requests(std::string_view(buffer, static_cast<size_t>(n)));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -20,7 +21,8 @@ class PtyProgram {
  public:
   // Starts argv[0] with these arguments in folder; throws std::runtime_error
   // when the terminal or the process cannot be made.
-  PtyProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder);
+  PtyProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+             const std::vector<std::pair<std::string, std::string>>& environment = {});
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
@@ -63,7 +65,8 @@ class PtyProgram {
   // delay of the output and of the keys is the same for every program, so
   // the rows add it rather than model it.) 0, the default, answers at once.
   void set_round_trip(std::chrono::milliseconds round_trip) { round_trip_ = round_trip; }
-  // Every byte of output read so far.
+  // Every byte of output read so far, and its count.
+  const std::string& output() const { return output_; }
   size_t bytes_read() const { return bytes_read_; }
   // When the last byte read has gone through the slow link.
   Clock::time_point link_done() const { return link_free_at_; }
@@ -83,6 +86,7 @@ class PtyProgram {
   int link_rate_ = 0;
   Clock::time_point link_free_at_{};
   size_t bytes_read_ = 0;
+  std::string output_;
   int requests_ = 0;
   std::string request_tail_;  // the end of the last read, a request's start perhaps
 };
