@@ -85,6 +85,16 @@ class MisbehavingTerminal : public ::testing::Test {
   std::unique_ptr<AnsweringTerminal> terminal;
 };
 
+// Under the address sanitizer freed memory is held back (its quarantine),
+// so the resident set says nothing of what the program keeps, and every key
+// takes many times longer: the flood is smaller, and only what the program
+// does is checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // 96 MB of one control string, then 4 MB of letters, then Ctrl+C at once:
 // what waits unhandled stays in the kernel, not in the program (its
 // resident set stays near its idle size), and Ctrl+C does not wait for the
@@ -108,16 +118,17 @@ TEST_F(MisbehavingTerminal, AFloodWaitsInTheKernelAndCtrlCActsAheadOfIt) {
     return n;
   };
   ASSERT_TRUE(terminal->send("\x1b]"));
-  ASSERT_TRUE(terminal->flood(96u << 20, string_body, watch));
+  ASSERT_TRUE(terminal->flood(kSanitized ? 16u << 20 : 96u << 20, string_body, watch));
   ASSERT_TRUE(terminal->send("\a"));
-  ASSERT_TRUE(terminal->flood(4u << 20, letters, watch));
+  ASSERT_TRUE(terminal->flood(kSanitized ? 128u << 10 : 4u << 20, letters, watch));
   ASSERT_TRUE(terminal->send(kCtrlC));
   const auto sent = std::chrono::steady_clock::now();
   EXPECT_EQ(terminal->wait_for_exit(), 130);
-  // Four million letters take the editor far longer than this to handle.
+  EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), players);
+  if (kSanitized) return;
+  // What the kernel holds before Ctrl+C takes the editor a fraction of this.
   EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s) << "Ctrl+C waited behind the letters";
   EXPECT_LT(peak_kb - idle_kb, 8 * 1024) << "idle " << idle_kb << " kB, peak " << peak_kb << " kB";
-  EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), players);
 }
 
 // Each kind of sequence and string, and a paste, of 2 MiB and more: none
