@@ -384,6 +384,56 @@ SlowLoading SampleSlowLoading(const char* quillmoor, const League& league) {
   return result;
 }
 
+// A flood in the editor: 96 MB of one control string of random printable
+// bytes, then 4 MB of letters typed into a name box, then Ctrl+C: the peak
+// resident set over the idle one, and the time from Ctrl+C to the end.
+struct Flood {
+  long idle_kb = 0;
+  long peak_kb = 0;
+  double interrupt_ms = 0;
+};
+
+Flood SampleFlood(const char* quillmoor, const League& league) {
+  Flood flood;
+  PtyProgram p({quillmoor, league.name}, league.folder);
+  p.await(Clock::now(), [](std::string_view out) { return bench::Shows(out, "Free Agents"); }, "the editor");
+  p.send("\t");
+  p.drain("the name box focused");
+  flood.idle_kb = p.rss_kb();
+  std::string chunk(1 << 20, 'q');
+  uint32_t seed = 1;
+  p.send("\x1b]");
+  for (int mb = 0; mb < 96; ++mb) {
+    for (char& c : chunk) {
+      seed = seed * 1103515245u + 12345u;
+      c = static_cast<char>(0x20 + (seed >> 16) % 0x5F);
+    }
+    p.send(chunk);
+  }
+  p.send("\a");
+  const std::string letters(64 * 1024, 'a');
+  for (int k = 0; k < 64; ++k) p.send(letters);
+  const auto interrupted = p.send("\x03");
+  const PtyProgram::Ending end = p.wait_for_end();
+  flood.interrupt_ms = std::chrono::duration<double, std::milli>(Clock::now() - interrupted).count();
+  if (end.status != 130) throw std::runtime_error("Ctrl+C after the flood ended with status " + std::to_string(end.status));
+  flood.peak_kb = end.peak_rss_kb;
+  return flood;
+}
+
+void FloodRows(const char* quillmoor, const League& league) {
+  const Flood flood = SampleFlood(quillmoor, league);
+  const double growth_mb = static_cast<double>(flood.peak_kb - flood.idle_kb) / 1024;
+  const bool rss_ok = growth_mb <= 4;
+  const bool interrupt_ok = flood.interrupt_ms <= 100;
+  if (!rss_ok) ++g_failures;
+  if (!interrupt_ok) ++g_failures;
+  std::printf("%-52s %9.2f MB %9.2f MB %8s   <= 4 MB %s\n", "flood of 100 MB: peak RSS over idle (idle)", growth_mb,
+              static_cast<double>(flood.idle_kb) / 1024, "", rss_ok ? "ok" : "OVER");
+  std::printf("%-52s %9.0f ms %12s %8s   <= 100 ms %s\n", "flood of 100 MB: Ctrl+C -> ended", flood.interrupt_ms, "", "",
+              interrupt_ok ? "ok" : "OVER");
+}
+
 // Bytes sent for an action, next to the bytes of the same change drawn in
 // one step.
 struct Bytes {
@@ -514,7 +564,7 @@ int main(int argc, char** argv) {
   }
   const char* limit = LIMIT_BINARY;
   if (start_up_only) {
-    // Only the start-up rows, on the small league.
+    // Only the start-up, slow-reads and flood rows, on the small league.
     try {
       const testing_support::TempDir root;
       const League small = MakeLeague(root.path(), "small", "SMALL.LGE", {1024, 22, 938, 7700});
@@ -524,6 +574,7 @@ int main(int argc, char** argv) {
       Row("start-up, a terminal that never answers",
           SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(0), false), 1.5);
       SlowLoadingRow(quillmoor, root.path());
+      FloodRows(quillmoor, small);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "pty_bench: %s\n", e.what());
       return 1;
@@ -585,6 +636,7 @@ int main(int argc, char** argv) {
     Row("start-up, 200 ms round trips, 1,024 records", start_far, 1.25);
     Row("start-up, a terminal that never answers", start_unanswered, 1.5);
     SlowLoadingRow(quillmoor, root.path());
+    FloodRows(quillmoor, small);
     BytesRow("bytes: keys typed ahead at start / editor's frame", typed_ahead, 1.2);
     BytesRow("bytes: 10 fast digits / the same pasted at once", digits, 2);
     SlowLinkRow("56k: 150 Downs, last key -> final / one frame", at_56k, 3);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -198,6 +199,20 @@ PtyProgram::Ending PtyProgram::wait_for_end() {
       // The terminal closed; the process is about to be reaped.
     }
   }
+}
+
+long PtyProgram::rss_kb() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+    std::getline(status, key);
+  }
+  return 0;
 }
 
 std::string VisibleText(std::string_view output) {

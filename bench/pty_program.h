@@ -65,6 +65,8 @@ class PtyProgram {
   // delay of the output and of the keys is the same for every program, so
   // the rows add it rather than model it.) 0, the default, answers at once.
   void set_round_trip(std::chrono::milliseconds round_trip) { round_trip_ = round_trip; }
+  // The resident set now, in kilobytes.
+  long rss_kb() const;
   // Every byte of output read so far, and its count.
   const std::string& output() const { return output_; }
   size_t bytes_read() const { return bytes_read_; }
