@@ -125,14 +125,20 @@ LEAGUE.PYR) and edits its rookies and free agents, one player record at a time.
   LEAGUE                  open this league file in the editor, without the
                           opening window and the file dialog
   -c, --check LEAGUE      load the league without a terminal, print a summary
-                          and every problem found; writes nothing
+                          and every problem found; writes nothing but the old
+                          records of an import that was cut off (below)
   -l, --list POOL LEAGUE  print the pool (rookies or free-agents) as CSV;
-                          writes nothing
+                          writes nothing but those too
   -i, --import CSV LEAGUE
                           bring a pool's CSV (as --list writes it, edited in
                           a spreadsheet) back: every row is checked first,
                           then the records that change are written, or none
+                          (a rollback journal, NAME.PYR-journal, keeps their
+                          old bytes until they are on disk; one left by a
+                          crash is put back by whatever opens the league next)
   -n, --dry-run           with --import: show what would change, write nothing
+                          (but, as --check, the old records of an import that
+                          was cut off)
   -f, --force             with --import: write over records changed on disk
                           since the list was made
   -h, --help              print this help
@@ -143,8 +149,10 @@ The round trip through a spreadsheet:
   (edit rookies.csv in a spreadsheet and save it as CSV)
   quillmoor --import rookies.csv --dry-run LEAGUE.LGE
   quillmoor --import rookies.csv LEAGUE.LGE
-A name a spreadsheet would take for a formula (one that begins with =, +, -,
-@ or ') is listed after one ' and imported without it.
+A spreadsheet reads cells that look like numbers, dates or formulas as such
+and saves them in its own form: so a name that begins with =, +, -, @ or ',
+holds a digit, or is TRUE or FALSE is listed after one ' (the mark of text)
+and imported without it; each checksum is an x and eight hex digits.
 
 Keys in the editor:
   F1                        show the keys of the window in front (the editor,
@@ -165,10 +173,16 @@ Exit status:
   0    normal end; --check: the league loads in the editor
   1    --check, --list: the league would be refused or end in the error report;
        or the output could not be written (a full disk, a closed pipe)
-       --import: refused, nothing was written
+       --import: refused, nothing was written (or what was written got its
+       old bytes back)
   2    wrong arguments
+  3    --import: records may be partly written (a failed write that could not
+       be undone, which the next run undoes; or another program replaced the
+       player file meanwhile): standard error names them
   130  interrupted by Ctrl+C; 128 + N after signal N: 129 the terminal gone
-       (SIGHUP), 143 SIGTERM; nothing was written
+       (SIGHUP), 143 SIGTERM, 131 SIGQUIT; nothing was written, but for an
+       --import whose records were being written: the signal is held until
+       they are all written or all have their old bytes back, as it says
   255  the error report ended the program
 
 The editor needs a terminal of at least 80 x 23 cells.

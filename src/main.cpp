@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "batch/held_signals.h"
 #include "command_line.h"
 #include "program.h"
 #include "stdio_stream.h"
@@ -39,6 +40,13 @@ int RunWithoutTerminal(const CommandLine& line) {
   if (status == 0 && !out.flush()) {
     err << "quillmoor: the output could not be written\n";
     return 1;
+  }
+  // An import that held a signal off has said what is on disk: it ends now
+  // as that signal would have ended it.
+  if (line.action == Action::Import) {
+    out.flush();
+    err.flush();
+    EndBySignal(status);
   }
   return status;
 }

@@ -18,6 +18,7 @@ int RunQuillmoor(tk::Terminal& terminal, tk::OsFiles& os, const std::string& nam
 int RunCheck(const std::string& league, std::ostream& out, std::ostream& err, tk::OsFiles& os) {
   tk::FileServices files(os);
   const LeagueSurvey survey = SurveyLeague(files, league);
+  if (!survey.journal_note.empty()) err << "quillmoor: " << PrintableText(survey.journal_note) << '\n';
   PrintSurvey(survey, out);
   // Output that could not be written (a full disk) must not pass as a sound check.
   if (!out.flush()) {
@@ -30,6 +31,7 @@ int RunCheck(const std::string& league, std::ostream& out, std::ostream& err, tk
 int RunList(const std::string& league, PoolKind pool, std::ostream& out, std::ostream& err, tk::OsFiles& os) {
   tk::FileServices files(os);
   const LeagueSurvey survey = SurveyLeague(files, league);
+  if (!survey.journal_note.empty()) err << "quillmoor: " << PrintableText(survey.journal_note) << '\n';
   if (!survey.sound()) {
     err << "quillmoor: " << PrintableText(survey.league_path) << " does not load:\n";
     for (const LeagueProblem& problem : survey.problems) PrintProblem(problem, err);
@@ -54,7 +56,8 @@ int RunImport(const CommandLine& line, std::ostream& out, std::ostream& err, tk:
   const int status = ImportPool(files, line.csv, line.league, {line.dry_run, line.force}, out, err);
   if (!out.flush()) {
     err << "quillmoor: the import's report could not be written" << (status == 0 && !line.dry_run ? " (the import was done)" : "") << '\n';
-    return kExitProblems;
+    // A status that says more than "refused" (partly written, a signal) stands.
+    return status == 0 ? kExitProblems : status;
   }
   return status;
 }

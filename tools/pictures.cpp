@@ -36,6 +36,8 @@ class ShownFolder final : public tk::OsFiles {
   int clear_nonblocking(int fd) override { return os_.clear_nonblocking(fd); }
   int write_lock(int fd, int64_t offset, int64_t length) override { return os_.write_lock(fd, offset, length); }
   int unlock(int fd, int64_t offset, int64_t length) override { return os_.unlock(fd, offset, length); }
+  int unlink(const std::string& path) override { return os_.unlink(Real(path)); }
+  int sync_directory(const std::string& path) override { return os_.sync_directory(Real(path)); }
   int list_directory(const std::string& path, std::vector<std::string>& names) override {
     return os_.list_directory(Real(path), names);
   }

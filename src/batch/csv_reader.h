@@ -10,15 +10,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct CsvError {
-  int64_t line = 0;  // 1-based
+  int64_t line = 0;    // 1-based
+  int64_t column = 0;  // 1-based: the field of the row it is in
   std::string message;
 };
 
+// What the rows are given to, one field at a time, as they are read.
+class CsvSink {
+ public:
+  virtual ~CsvSink() = default;
+  virtual void begin_row(int64_t line) = 0;  // the line the row starts on, 1-based
+  virtual void field(std::string_view text) = 0;
+  // The row is whole; a row that gets no end_row holds the fault returned.
+  virtual void end_row() = 0;
+};
+
+// Reads text row by row into sink: every field a view into text itself,
+// quotes taken off and doubled quotes made single in place (so text is
+// changed). Memory beyond text: none that grows with it. Returns the first
+// fault; no row after it is read.
+std::optional<CsvError> ReadCsvRows(std::span<char> text, CsvSink& sink, char* separator = nullptr);
+
+// The whole text read into a table, for code that wants every row at once.
 class CsvTable {
  public:
   std::size_t rows() const { return lines_.size(); }
@@ -33,6 +52,7 @@ class CsvTable {
 
  private:
   friend CsvTable ReadCsv(std::string_view text);
+  friend class TableSink;
   std::size_t row_start(std::size_t row) const { return row == 0 ? 0 : row_ends_[row - 1]; }
 
   std::string text_;                    // every field's text, one after the other

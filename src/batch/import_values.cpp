@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "batch/pool_csv.h"
 #include "data/position_table.h"
 #include "toolkit/text/ascii_case.h"
 #include "toolkit/text/codepage437.h"
@@ -52,16 +53,21 @@ std::string InQuotes(std::string_view text) {
 
 std::string StoreName(std::string_view field_name, std::string_view text, std::span<uint8_t, kNameWidth> field,
                       std::vector<FieldChange>& changes) {
-  // The list marks a name a spreadsheet would take for a formula with one
-  // leading quote; exactly that one is taken off.
-  if (text.starts_with('\'')) text.remove_prefix(1);
   std::string bytes;
   if (std::string fault = ToCp437(text, bytes); !fault.empty()) return fault;
-  const std::string_view name = TrimTrailingBlanks(bytes);
+  std::string_view name = TrimTrailingBlanks(bytes);
+  const std::string before = DecodeName(field);
+  // The list puts the mark of text before every name a spreadsheet might
+  // not keep as text; a spreadsheet keeps the mark as a character (as Calc
+  // does) or takes it for the mark and drops it (as Gnumeric does). So the
+  // mark is taken off where it stands before such a name, and a cell that
+  // holds the record's name as it is changes nothing: the name '007, listed
+  // ''007, comes back as ''007 or as '007, and both are '007 again.
+  if (name == TrimTrailingBlanks(before)) return {};
+  if (name.starts_with('\'') && NeedsTextMark(name.substr(1))) name.remove_prefix(1);
   if (name.size() > static_cast<std::size_t>(kNameWidth))
     return "has " + std::to_string(name.size()) + " characters: a name has at most " + std::to_string(kNameWidth) +
            " (trailing blanks are not counted)";
-  const std::string before = DecodeName(field);
   if (name == TrimTrailingBlanks(before)) return {};
   EncodeName(name, field);
   changes.push_back({field_name, InQuotes(tk::GlyphText(before)), InQuotes(tk::GlyphText(name))});

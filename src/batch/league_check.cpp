@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/league_check.h"
 
+#include "data/import_journal.h"
 #include "data/league_file.h"
 #include "data/league_open.h"
 #include "data/league_scan.h"
@@ -69,6 +70,12 @@ LeagueSurvey SurveyLeague(tk::FileServices& files, const std::string& given, Pla
   survey.league_path = files.path(kLeagueFile);
   survey.player_path = files.path(kPlayerFile);
   try {
+    const JournalRecovery recovery = RecoverJournal(files, kPlayerFile);
+    if (recovery.found == JournalFound::Refused) {
+      survey.problems.push_back({"refused", recovery.message});
+      return survey;
+    }
+    survey.journal_note = recovery.message;
     survey.player_bytes = files.length(kPlayerFile);
     survey.whole_records = survey.player_bytes / kPlayerRecordLength;
     survey.trailing_bytes = survey.player_bytes % kPlayerRecordLength;

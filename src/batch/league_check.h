@@ -29,13 +29,17 @@ struct LeagueSurvey {
   std::vector<int16_t> rookies;      // record numbers, ascending
   std::vector<int16_t> free_agents;  // record numbers, ascending; as far as the rosters could be read
   std::vector<LeagueProblem> problems;
+  // The rollback journal of a cut-off import was found and applied: one line
+  // that says so.
+  std::string journal_note;
   // The league loads in the editor.
   bool sound() const { return problems.empty(); }
 };
 
 // Opens the league named (resolved as the command line resolves it), the
 // player file with the access given (the league file is always read only),
-// and surveys it. The files stay open in files.
+// puts back the records of an import that was cut off (see
+// data/import_journal.h), and surveys it. The files stay open in files.
 LeagueSurvey SurveyLeague(tk::FileServices& files, const std::string& given,
                           PlayerFileAccess access = PlayerFileAccess::ReadOnly);
 

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "batch/pool_csv.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <vector>
 
 #include "batch/pool_columns.h"
 #include "batch/record_checksum.h"
 #include "data/player_file.h"
 #include "data/position_table.h"
+#include "toolkit/text/ascii_case.h"
 #include "toolkit/text/codepage437.h"
 #include "toolkit/text/utf8.h"
 
@@ -15,6 +19,15 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kChunk = 64 * 1024;  // output handed to the stream in pieces of about this size
+// More than any line takes: two names of 13 glyphs of at most 3 bytes (a
+// quote doubled takes 2), in quotes and after the mark; a record number, a
+// position code of at most 6 characters, 17 numbers of at most 3 digits, the
+// injury, the checksum, the line end; and the 3 bytes past the end that a
+// glyph's or a number's whole entry may be copied over.
+constexpr std::size_t kMaxNameBytes = 2 + 1 + 13 * 3;
+constexpr std::size_t kMaxLineBytes = 256;
+static_assert(5 + 1 + kMaxNameBytes + 1 + kMaxNameBytes + 1 + 6 + 1 + 3 + 16 * 4 + 5 + kChecksumLength + 2 + 3 <=
+              kMaxLineBytes);
 
 // Characters that put a field in quotes wherever they stand.
 constexpr std::array<bool, 256> MakeQuotedChars() {
@@ -36,76 +49,102 @@ bool NeedsQuotes(std::string_view text, bool marked) {
   return (!marked && text.front() == ' ') || text.back() == ' ' || HasQuotedChar(text);
 }
 
-// Every byte's glyph in UTF-8, made once.
-struct GlyphUtf8 {
-  std::array<std::array<char, 4>, 256> bytes{};
-  std::array<uint8_t, 256> length{};
-  GlyphUtf8() {
-    std::string glyph;
+// Every byte's glyph in UTF-8, and every byte's value in decimal digits,
+// made once.
+struct ByteTexts {
+  std::array<std::array<char, 4>, 256> glyph{};
+  std::array<uint8_t, 256> glyph_length{};
+  std::array<std::array<char, 4>, 256> number{};
+  std::array<uint8_t, 256> number_length{};
+  ByteTexts() {
+    std::string text;
     for (std::size_t b = 0; b < 256; ++b) {
-      glyph.clear();
-      tk::AppendUtf8(glyph, tk::Cp437ToUnicode(static_cast<uint8_t>(b)));
-      length[b] = static_cast<uint8_t>(glyph.size());
-      std::copy(glyph.begin(), glyph.end(), bytes[b].begin());
+      text.clear();
+      tk::AppendUtf8(text, tk::Cp437ToUnicode(static_cast<uint8_t>(b)));
+      glyph_length[b] = static_cast<uint8_t>(text.size());
+      std::copy(text.begin(), text.end(), glyph[b].begin());
+      char* const digits = number[b].data();
+      number_length[b] = static_cast<uint8_t>(std::to_chars(digits, digits + 4, b).ptr - digits);
     }
   }
 };
-const GlyphUtf8& Glyphs() {
-  static const GlyphUtf8 glyphs;
-  return glyphs;
+const ByteTexts& Texts() {
+  static const ByteTexts texts;
+  return texts;
 }
 
-void AppendNumber(std::string& out, int value) {
-  std::array<char, 12> digits;
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-  out.append(digits.data(), end);
-}
+// Writes a line's fields at a position of its buffer, which has room for the
+// longest line.
+class LineWriter {
+ public:
+  LineWriter(char* at, const ByteTexts& texts) : at_(at), texts_(texts) {}
+  char* end() const { return at_; }
 
-// A name field's bytes (up to its first zero byte) as one CSV field of
-// their glyphs. The bytes decide the quotes and the mark alone: the glyphs
-// of control bytes are no line breaks, and no other glyph is a comma, a
-// semicolon, a quote or a blank.
-void AppendName(std::string& out, std::span<const uint8_t, kNameWidth> field) {
-  std::size_t length = 0;
-  while (length < field.size() && field[length] != 0) ++length;
-  const std::string_view bytes(reinterpret_cast<const char*>(field.data()), length);
-  const bool marked = NeedsTextMark(bytes);
-  const bool quoted = NeedsQuotes(bytes, marked);
-  if (quoted) out += '"';
-  if (marked) out += '\'';
-  const GlyphUtf8& glyphs = Glyphs();
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '"') out += '"';
-    out.append(glyphs.bytes[b].data(), glyphs.length[b]);
+  void Char(char c) { *at_++ = c; }
+  void Text(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
   }
-  if (quoted) out += '"';
-}
+  void Byte(uint8_t value) {
+    // Each entry is copied whole (4 bytes); its length says how many count.
+    std::memcpy(at_, texts_.number[value].data(), 4);
+    at_ += texts_.number_length[value];
+  }
+  void Number(int value) { at_ = std::to_chars(at_, at_ + 12, value).ptr; }
 
-void AppendPlayerLine(std::string& out, int16_t record, const PlayerRec& player) {
-  AppendNumber(out, record);
-  out += ',';
-  AppendName(out, player.LastName());
-  out += ',';
-  AppendName(out, player.FirstName());
-  out += ',';
+  // A name field's bytes (up to its first zero byte) as one CSV field of
+  // their glyphs. The bytes decide the quotes and the mark alone: the glyphs
+  // of control bytes are no line breaks, and no other glyph is a comma, a
+  // semicolon, a quote or a blank.
+  void Name(std::span<const uint8_t, kNameWidth> field) {
+    std::size_t length = 0;
+    while (length < field.size() && field[length] != 0) ++length;
+    const std::string_view bytes(reinterpret_cast<const char*>(field.data()), length);
+    const bool marked = NeedsTextMark(bytes);
+    const bool quoted = NeedsQuotes(bytes, marked);
+    if (quoted) Char('"');
+    if (marked) Char('\'');
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      if (c == '"') Char('"');
+      std::memcpy(at_, texts_.glyph[b].data(), 4);
+      at_ += texts_.glyph_length[b];
+    }
+    if (quoted) Char('"');
+  }
+
+ private:
+  char* at_;
+  const ByteTexts& texts_;
+};
+
+void WritePlayerLine(LineWriter& line, int16_t record, const PlayerRec& player) {
+  line.Number(record);
+  line.Char(',');
+  line.Name(player.LastName());
+  line.Char(',');
+  line.Name(player.FirstName());
+  line.Char(',');
   const int16_t code = player.PositionCode();
-  if (const std::string_view name = PositionNameOf(code); !name.empty()) out += name;
-  else AppendNumber(out, code);
-  out += ',';
-  AppendNumber(out, player.Years());
-  for (int k = 1; k <= kRatingsPerGroup; ++k) {
-    out += ',';
-    AppendNumber(out, player.ActualRating(k));
+  if (const std::string_view name = PositionNameOf(code); !name.empty()) line.Text(name);
+  else line.Number(code);
+  line.Char(',');
+  line.Byte(player.Years());
+  for (int k = 0; k < kRatingsPerGroup; ++k) {
+    line.Char(',');
+    line.Byte(player.bytes[static_cast<std::size_t>(kActualRatingsOffset + k)]);
   }
-  for (int k = 1; k <= kRatingsPerGroup; ++k) {
-    out += ',';
-    AppendNumber(out, player.PotentialRating(k));
+  for (int k = 0; k < kRatingsPerGroup; ++k) {
+    line.Char(',');
+    line.Byte(player.bytes[static_cast<std::size_t>(kPotentialRatingsOffset + k)]);
   }
-  out += player.Injured() ? ",yes," : ",no,";
-  AppendChecksum(out, RecordChecksum(player.bytes));
-  out += kLineEnd;
+  line.Text(player.Injured() ? ",yes," : ",no,");
+  char checksum[kChecksumLength];
+  line.Text(std::string_view(checksum, WriteChecksum(checksum, RecordChecksum(player.bytes))));
+  line.Text(kLineEnd);
 }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -123,25 +162,38 @@ void AppendCsvField(std::string& out, std::string_view text) {
 }
 
 bool NeedsTextMark(std::string_view name) {
-  return !name.empty() && std::string_view("=+-@\t\r'").find(name.front()) != std::string_view::npos;
+  if (name.empty()) return false;
+  // A formula, or (for the quote itself) the mark a spreadsheet drops.
+  if (std::string_view("=+-@\t\r'").find(name.front()) != std::string_view::npos) return true;
+  std::string_view text = name;
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && std::string_view("=+-@'").find(text.front()) != std::string_view::npos) return true;
+  // Every number, date, time, fraction, percentage and amount of money holds
+  // a digit, whatever the words, signs and separators around it in a locale.
+  if (std::find_if(text.begin(), text.end(), IsDigit) != text.end()) return true;
+  return tk::SameWithoutCase(text, "TRUE") || tk::SameWithoutCase(text, "FALSE");
 }
 
 void WritePoolCsv(tk::FileServices& files, std::span<const int16_t> pool, std::ostream& out) {
-  std::string text;
-  text.reserve(kChunk + 512);
+  std::vector<char> buffer(kChunk + kMaxLineBytes);
+  char* at = buffer.data();
   for (std::size_t c = 0; c < kPoolColumnNames.size(); ++c) {
-    if (c > 0) text += ',';
-    text += kPoolColumnNames[c];
+    if (c > 0) *at++ = ',';
+    at = std::copy(kPoolColumnNames[c].begin(), kPoolColumnNames[c].end(), at);
   }
-  text += kLineEnd;
+  at = std::copy(kLineEnd.begin(), kLineEnd.end(), at);
+  const ByteTexts& texts = Texts();
   PlayerRec player;
   for (const int16_t record : pool) {
     files.get_record(kPlayerFile, record, player.bytes);
-    AppendPlayerLine(text, record, player);
-    if (text.size() >= kChunk) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      text.clear();
+    LineWriter line(at, texts);
+    WritePlayerLine(line, record, player);
+    at = line.end();
+    if (static_cast<std::size_t>(at - buffer.data()) >= kChunk) {
+      out.write(buffer.data(), at - buffer.data());
+      at = buffer.data();
     }
   }
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.write(buffer.data(), at - buffer.data());
 }

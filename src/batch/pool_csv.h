@@ -16,9 +16,12 @@
 // holds a comma, a semicolon, a quote, a line break or blanks at either end.
 void AppendCsvField(std::string& out, std::string_view text);
 
-// Whether a spreadsheet would take a name beginning so for a formula (or,
-// for the quote itself, drop it): such a name is listed with a leading
-// quote, which the import takes off again.
+// Whether a spreadsheet might not keep the name as text: a name that begins
+// (after blanks) as a formula does, or with the quote a spreadsheet takes
+// for the mark of text; one that holds a digit (every number, date, time,
+// fraction, percentage or amount of money does, in any locale's form); and
+// TRUE and FALSE. Such a name is listed after one quote, the mark of text,
+// which the import takes off again.
 bool NeedsTextMark(std::string_view name);
 
 // The header and the record of every player of the pool, read from the

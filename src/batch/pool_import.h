@@ -15,8 +15,16 @@ struct ImportOptions {
   bool force = false;    // write over records changed on disk since the list was made
 };
 
+// The status of an import after which records may be partly written: a
+// write failed and the old bytes could not all be put back (the rollback
+// journal keeps them for the next run), or another program changed the
+// player file while it was written.
+inline constexpr int kImportPartlyWritten = 3;
+
 // Imports the CSV file named into the league named; the report goes to out,
 // the faults to err. Returns 0 when the import is done (or, for a dry run,
-// could be), 1 when it is refused and nothing was written.
+// could be), 1 when it is refused and nothing was written,
+// kImportPartlyWritten, or 128 + N when signal N came while the records were
+// written (held until they were all written or all put back, as err says).
 int ImportPool(tk::FileServices& files, const std::string& csv_path, const std::string& league,
                const ImportOptions& options, std::ostream& out, std::ostream& err);

@@ -1,21 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "batch/record_checksum.h"
 
-#include <array>
+#include <zlib.h>
+
 
 namespace {
 
-constexpr std::array<uint32_t, 256> MakeTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < table.size(); ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-constexpr std::array<uint32_t, 256> kTable = MakeTable();
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 
 int HexValue(char c) {
@@ -25,19 +15,7 @@ int HexValue(char c) {
   return -1;
 }
 
-}  // namespace
-
-uint32_t RecordChecksum(std::span<const uint8_t> bytes) {
-  uint32_t c = 0xFFFFFFFFU;
-  for (const uint8_t b : bytes) c = kTable[(c ^ b) & 0xFFU] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFU;
-}
-
-void AppendChecksum(std::string& out, uint32_t checksum) {
-  for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(checksum >> shift) & 0xFU];
-}
-
-std::optional<uint32_t> ParseChecksum(std::string_view text) {
+std::optional<uint32_t> HexDigits(std::string_view text) {
   if (text.size() != 8) return std::nullopt;
   uint32_t value = 0;
   for (const char c : text) {
@@ -46,4 +24,40 @@ std::optional<uint32_t> ParseChecksum(std::string_view text) {
     value = (value << 4) | static_cast<uint32_t>(digit);
   }
   return value;
+}
+
+// Digits with the signs, points, commas, blanks, exponents and percent a
+// spreadsheet writes for a number: 9.40E+14, 940034000000000, 6,037,300.
+bool LooksLikeNumber(std::string_view text) {
+  bool digit = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') digit = true;
+    else if (std::string_view("+-.,' %Ee").find(c) == std::string_view::npos) return false;
+  }
+  return digit;
+}
+
+}  // namespace
+
+uint32_t RecordChecksum(std::span<const uint8_t> bytes) {
+  // zlib's crc32 is the same CRC-32, taken several bytes at a time.
+  return static_cast<uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+char* WriteChecksum(char* out, uint32_t checksum) {
+  *out++ = 'x';
+  for (int shift = 28; shift >= 0; shift -= 4) *out++ = kHexDigits[(checksum >> shift) & 0xFU];
+  return out;
+}
+
+void AppendChecksum(std::string& out, uint32_t checksum) {
+  char text[kChecksumLength];
+  out.append(text, WriteChecksum(text, checksum));
+}
+
+ChecksumCell ReadChecksumCell(std::string_view text) {
+  const bool lettered = text.size() == kChecksumLength && (text.front() == 'x' || text.front() == 'X');
+  if (const std::optional<uint32_t> value = HexDigits(lettered ? text.substr(1) : text))
+    return {ChecksumCell::Kind::Checksum, *value};
+  return {LooksLikeNumber(text) ? ChecksumCell::Kind::Number : ChecksumCell::Kind::Other, 0};
 }

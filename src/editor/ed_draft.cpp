@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "data/import_journal.h"
 #include "data/league_file.h"
 #include "data/league_open.h"
 #include "data/league_scan.h"
@@ -108,9 +109,15 @@ void SelectLeagueFile(std::string& name, int16_t& cancel) {
 
 bool OpenLeagueFiles(const std::string& name) {
   const std::string refusal = OpenLeague(Files(), name, PlayerFileAccess::ReadWrite);
-  if (refusal.empty()) return true;
-  tk::Session::Current().MsgBox(refusal);
-  return false;
+  if (!refusal.empty()) {
+    tk::Session::Current().MsgBox(refusal);
+    return false;
+  }
+  // An import cut off in this league is undone before anything is read.
+  const JournalRecovery recovery = RecoverJournal(Files(), kPlayerFile);
+  if (recovery.found == JournalFound::Refused) Files().close({kLeagueFile, kPlayerFile});
+  if (recovery.found != JournalFound::None) tk::Session::Current().MsgBox(recovery.message);
+  return recovery.found != JournalFound::Refused;
 }
 
 void LoadTeams() {

@@ -93,8 +93,9 @@ TEST(CommandLine, EachFormHasItsStatusAndOutput) {
       {{"--list", "rookies", "-i", "none.csv", "L.LGE"}, 2, Nothing(),
        Exactly(UsageError("--list and --import cannot be used together"))},
       {{"--import", "none.csv", "--dry-run", "L.LGE"}, 0,
-       Exactly(no_change + "would change: 0 records, unchanged: 0\n"), Nothing()},
-      {{"L.LGE", "-fi", "none.csv"}, 0, Exactly(no_change + "changed: 0 records, unchanged: 0\n"), Nothing()},
+       Exactly(no_change + "would change: 0 records, unchanged: 0\nnothing to change\n"), Nothing()},
+      {{"L.LGE", "-fi", "none.csv"}, 0,
+       Exactly(no_change + "changed: 0 records, unchanged: 0\nnothing to change\n"), Nothing()},
       {{"-i", "missing.csv", "L.LGE"}, 1, Nothing(), StartsWith("quillmoor: File not found: missing.csv")},
       // Control characters in an argument never reach the terminal as such.
       {{"--\x1b[2J"}, 2, Nothing(), Exactly(UsageError("unknown option '--\u2190[2J'"))},

@@ -3,13 +3,23 @@
 // byte, whatever a spreadsheet did to its form; every bad row is refused
 // with its line, column and value, and then neither file changes; a second
 // process writing the same records keeps the import out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch/csv_reader.h"
 #include "batch/pool_csv.h"
+#include "data/import_journal.h"
+#include "data/player_file.h"
 #include "support/held_lock.h"
 #include "support/pool_players.h"
 #include "support/subprocess.h"
@@ -78,7 +88,7 @@ TEST(PoolImport, TheUnchangedListBroughtBackChangesNoByte) {
         EXPECT_EQ(result.status, 0) << pool << ": " << result.err;
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out, (options.empty() ? "changed" : "would change") + std::string(": 0 records, unchanged: ") +
-                                  rows + "\n")
+                                  rows + "\nnothing to change\n")
             << pool;
       }
     }
@@ -134,13 +144,13 @@ std::vector<BadCase> BadCases() {
         "line 3, column \"record\": \"7\" is not a record", "line 4, column \"record\": \"x\" is not a record"}},
       {"record twice", "record,years\r\n1,0\r\n3,0\r\n1,0\r\n",
        {"line 4, column \"record\": \"1\" is not allowed: record 1 is on line 2 already"}},
-      {"checksum that no longer matches", "record,checksum\r\n1,00000000\r\n",
+      {"checksum that no longer matches", "record,years,checksum\r\n1,5,00000000\r\n",
        {"line 2, column \"checksum\": record 1 was changed on disk since the list was made"}},
       {"malformed checksum", "record,checksum\r\n1,xyz\r\n",
        {"line 2, column \"checksum\": \"xyz\" is not allowed: a checksum is the 8 hex digits the list wrote"}},
       {"quoted field cut off", "record,last name\r\n1,\"Smith\r\n",
-       {"line 2: a field in quotes that starts on this line has no closing quote"}},
-      {"text after a closing quote", "record,last name\r\n1,\"Sm\"ith\r\n", {"line 2: text after the closing quote"}},
+       {"line 2, column 2: a field in quotes that starts on this line has no closing quote"}},
+      {"text after a closing quote", "record,last name\r\n1,\"Sm\"ith\r\n", {"line 2, column 2: text after the closing quote"}},
       {"invalid UTF-8", "record,last name,first name\r\n1,Sm\xFF,\xC1\x81\r\n",
        {"line 2, column \"last name\": \"Sm\uFFFD\" is not valid UTF-8",
         "line 2, column \"first name\": \"", "\" is not valid UTF-8"}},
@@ -170,12 +180,12 @@ std::vector<BadCase> BadCases() {
       {"an injury set", "record,injured\r\n3,yes\r\n",
        {"line 2, column \"injured\": \"yes\" is not allowed: this player is not injured, and an injury can be "
         "cleared (no) but not set"}},
-      {"a row of too few fields", "record,years\r\n1\r\n", {"line 2: 1 fields, where the header line has 2"}},
+      {"a row of too few fields", "record,years\r\n1\r\n", {"line 2, column 2: the row has 1 field, where the header line has 2"}},
       {"a row of too many fields", "record,years\r\n1,0,extra\r\n",
-       {"1 fault;", "line 2: 3 fields, where the header line has 2"}},
+       {"1 fault;", "line 2, column 3: the row has 3 fields, where the header line has 2"}},
       {"every fault of many rows", "record,years,injured\r\n1,0,no\r\n3,200,no\r\n\r\n6,0,yes\r\n4,\"3\r\n",
-       {"4 faults", "line 3, column \"years\": \"200\"", "line 4: 1 fields", "line 5, column \"injured\": \"yes\"",
-        "line 6: a field in quotes"}},
+       {"4 faults", "line 3, column \"years\": \"200\"", "line 4, column 2: the row has 1 field", "line 5, column \"injured\": \"yes\"",
+        "line 6, column 2: a field in quotes"}},
       {"no header line", "", {"line 1: no header line"}},
   };
 }
@@ -271,6 +281,208 @@ TEST(PoolImport, TheReadmesWorkedExampleOnTheDemoLeague) {
   const auto done = RunProcess({QUILLMOOR_BINARY, "--import", "rookies.csv", "DEMO.LGE"}, dir.path());
   EXPECT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(done.out, change + "changed: 1 record, unchanged: 41\n");
+}
+
+// An import cut off after some records were written, as SIGKILL leaves
+// it: the next run of the real program, whichever it is, puts the old
+// records back first and says so in one line on standard error.
+TEST(PoolImport, TheNextRunPutsBackAnImportThatWasCutOff) {
+  for (const std::string run : {"--check", "--list", "--import"}) {
+    PoolLeague league;
+    const std::vector<uint8_t> before = league.Players();
+    std::vector<uint8_t> changed = before;
+    changed[kYearsOffset] = 9;  // record 1, as the cut-off import wrote it
+    WriteFileBytes(league.dir / "L.PYR", changed);
+    const std::span<const uint8_t> old_first(before.data(), kPlayerRecordLength);
+    const std::vector<tk::RecordChange> journal{{1, old_first, old_first}};
+    {
+      ImportJournal writer(tk::SystemFiles());
+      ASSERT_EQ(writer.write((league.dir / "L.PYR").string(), static_cast<int64_t>(before.size()), journal), "");
+    }
+    std::vector<std::string> argv{QUILLMOOR_BINARY, run};
+    if (run == "--list") argv.emplace_back("rookies");
+    if (run == "--import") {
+      WriteFileBytes(league.dir / "in.csv", std::vector<uint8_t>{'r', 'e', 'c', 'o', 'r', 'd', '\n', '3', '\n'});
+      argv.emplace_back("in.csv");
+    }
+    argv.emplace_back("L.LGE");
+    const auto result = RunProcess(argv, league.dir.path());
+    EXPECT_EQ(result.status, 0) << run << ": " << result.err;
+    EXPECT_EQ(result.err, "quillmoor: An import into " + std::filesystem::canonical(league.dir / "L.PYR").string() +
+                              " was cut off: the old bytes of its 1 record were put back from the rollback journal, "
+                              "which was then removed.\n")
+        << run;
+    EXPECT_EQ(league.Players(), before) << run;
+    EXPECT_FALSE(std::filesystem::exists(league.dir / "L.PYR-journal")) << run;
+  }
+}
+
+// Text in UTF-16 or UTF-32, with a byte-order mark or without.
+std::string Wide(const std::string& ascii, int width, bool big_endian, bool mark) {
+  std::string out;
+  const auto put = [&](uint32_t c) {
+    for (int k = 0; k < width; ++k) {
+      const int shift = 8 * (big_endian ? width - 1 - k : k);
+      out += static_cast<char>((c >> shift) & 0xFF);
+    }
+  };
+  if (mark) put(0xFEFF);
+  for (const char c : ascii) put(static_cast<unsigned char>(c));
+  return out;
+}
+
+// What a CSV in another encoding, or of a broken form, is refused as: the
+// encoding by name, the line and the column where the form goes wrong.
+TEST(PoolImport, AnEncodingOrAFormItCannotReadIsNamedAndNothingIsWritten) {
+  const std::string rows = "record,years\r\n1,5\r\n";
+  std::vector<BadCase> cases;
+  for (const int width : {2, 4})
+    for (const bool big : {false, true})
+      for (const bool mark : {true, false}) {
+        const std::string name = "UTF-" + std::to_string(8 * width) + (big ? " (big-endian" : " (little-endian") +
+                                 (mark ? ", with a byte-order mark)" : ")");
+        cases.push_back({name, Wide(rows, width, big, mark),
+                         {"in.csv is " + name + " text, and a pool's CSV is read as UTF-8"}});
+      }
+  cases.push_back({"too many fields", "record,years\r\n1,5,6,7\r\n",
+                   {"1 fault;", "line 2, column 3: the row has 4 fields, where the header line has 2"}});
+  cases.push_back({"a quote inside a field", "record,last name,years\r\n1,Sm\"ith,5\r\n",
+                   {"line 2, column 2: a quote inside a field that does not start with one"}});
+  cases.push_back({"a field in quotes over lines, never closed", "record,years,last name\r\n1,5,\"Smith\r\n\r\nx\r\n",
+                   {"line 2, column 3: a field in quotes that starts on this line has no closing quote"}});
+  PoolLeague league;
+  for (const BadCase& c : cases) {
+    const auto before = league.Players();
+    const auto result = league.Import(c.csv);
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_NE(result.err.find("nothing was written\n"), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_EQ(result.err.find("no such column"), std::string::npos) << c.name << ": " << result.err;
+    std::size_t at = 0;
+    for (const std::string& fault : c.faults) {
+      const std::size_t found = result.err.find(fault, at);
+      EXPECT_NE(found, std::string::npos) << c.name << ": no \"" << fault << "\" in:\n" << result.err;
+      if (found != std::string::npos) at = found + fault.size();
+    }
+    EXPECT_EQ(league.Players(), before) << c.name;
+  }
+}
+
+std::size_t LinesOf(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// A hundred faults are listed, then one line counts the rest; the columns
+// there are are named once, however many unknown ones the header has; a
+// fault of the CSV's form is listed after them all.
+TEST(PoolImport, AHundredFaultsAreListedThenTheRestCounted) {
+  PoolLeague league;
+  std::string many = "record,years\r\n";
+  for (int k = 0; k < 1000; ++k) many += "1,200\r\n";
+  auto result = league.Import(many);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(LinesOf(result.err), 102u) << result.err.substr(0, 400);
+  EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "quillmoor: in.csv: 1000 faults; nothing was written");
+  EXPECT_TRUE(result.err.ends_with("\nand 900 more faults\n")) << result.err.substr(result.err.size() - 200);
+
+  std::string header = "record";
+  for (int k = 0; k < 500; ++k) header += ",nick" + std::to_string(k);
+  result = league.Import(header + "\r\n1\r\n3,\"x\r\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(LinesOf(result.err), 103u);
+  std::size_t lists = 0;
+  for (std::size_t at = result.err.find("the columns are"); at != std::string::npos;
+       at = result.err.find("the columns are", at + 1))
+    ++lists;
+  EXPECT_EQ(lists, 1u);
+  EXPECT_NE(result.err.find("line 1, column 2 \"nick0\": no such column; the columns are record, last name, "),
+            std::string::npos);
+  EXPECT_NE(result.err.find("line 1, column 3 \"nick1\": no such column\n"), std::string::npos);
+  EXPECT_NE(result.err.find("\nand 401 more faults\nline 3, column 2: a field in quotes"), std::string::npos)
+      << result.err.substr(result.err.size() - 300);
+}
+
+struct Measured {
+  int status = -1;
+  std::string err;
+  long peak_kib = 0;  // the child's own peak resident set
+};
+
+// Runs the program with stderr to a file and stdout to nothing, and takes
+// its peak memory from wait4.
+Measured RunMeasured(const std::vector<std::string>& args, const std::filesystem::path& folder) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const std::string err_path = (folder / "err.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(folder);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  std::filesystem::current_path(cwd);
+  posix_spawn_file_actions_destroy(&actions);
+  Measured measured;
+  if (spawned != 0) return measured;
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  measured.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  measured.peak_kib = usage.ru_maxrss;
+  std::ifstream in(err_path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  measured.err = text.str();
+  return measured;
+}
+
+// The inputs that once took gigabytes: a 64 MiB header of unknown columns,
+// 64 MiB of rows that are all faults, a million unknown columns. Each is
+// refused with at most 101 fault lines, in far less memory than 300 MB
+// (the CSV itself, 64 MiB, is read whole). The files are written a piece at
+// a time: a child's peak counts what its parent held when it was started.
+TEST(PoolImport, MemoryAndFaultLinesStayBoundedOnTheLargestCsvs) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory back: peaks are the plain build's";
+#endif
+  constexpr std::size_t kCap = 64 * 1024 * 1024;
+  using Writer = std::function<void(std::ofstream&)>;
+  const auto repeated = [](std::ofstream& out, const std::string& piece, std::size_t bytes) {
+    std::string block;
+    while (block.size() + piece.size() <= 65536) block += piece;
+    std::size_t written = 0;
+    for (; written + block.size() <= bytes; written += block.size()) out << block;
+    for (; written + piece.size() <= bytes; written += piece.size()) out << piece;
+  };
+  const std::vector<std::pair<std::string, Writer>> inputs{
+      {"a 64 MiB header of unknown columns", [&](std::ofstream& out) { repeated(out, "x,", kCap - 3); out << "x\r\n"; }},
+      {"64 MiB of rows that are faults", [&](std::ofstream& out) { out << "record\r\n"; repeated(out, "x\r\n", kCap - 8); }},
+      {"a million unknown columns", [](std::ofstream& out) {
+         out << "record";
+         for (int k = 0; k < 1000000; ++k) out << ",c" << k;
+         out << "\r\n1\r\n";
+       }},
+  };
+  PoolLeague league;
+  for (const auto& [name, write] : inputs) {
+    {
+      std::ofstream out(league.dir / "in.csv", std::ios::binary | std::ios::trunc);
+      write(out);
+    }
+    const auto size = std::filesystem::file_size(league.dir / "in.csv");
+    ASSERT_LE(size, kCap) << name;
+    const auto before = league.Players();
+    const Measured run = RunMeasured({QUILLMOOR_BINARY, "--import", "in.csv", "L.LGE"}, league.dir.path());
+    EXPECT_EQ(run.status, 1) << name << ": " << run.err.substr(0, 300);
+    EXPECT_LE(LinesOf(run.err), 102u) << name;
+    EXPECT_NE(run.err.find("more faults\n"), std::string::npos) << name;
+    EXPECT_LT(run.peak_kib, 300 * 1024) << name;
+    EXPECT_LT(static_cast<uintmax_t>(run.peak_kib) * 1024, 4 * size + 16 * 1024 * 1024) << name;
+    std::printf("%s: peak %ld KiB for %ju bytes of CSV\n", name.c_str(), run.peak_kib, static_cast<uintmax_t>(size));
+    EXPECT_EQ(league.Players(), before) << name;
+  }
 }
 
 }  // namespace

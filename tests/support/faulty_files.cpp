@@ -2,9 +2,14 @@
 #include "support/faulty_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace testing_support {
 
@@ -13,6 +18,14 @@ void FaultyFiles::FailNth(OsCall call, int nth, int error) {
 }
 
 void FaultyFiles::RefuseWriteOpens(int error) { refuse_write_opens_ = error; }
+
+void FaultyFiles::BeforeNth(OsCall call, int nth, std::function<void()> action) {
+  actions_.push_back({false, call, Count(call) + nth, std::move(action)});
+}
+
+void FaultyFiles::BeforeNthCall(int nth, std::function<void()> action) {
+  actions_.push_back({true, OsCall::Open, total_ + nth, std::move(action)});
+}
 
 void FaultyFiles::WriteOnly(std::size_t k) { write_only_ = k; }
 
@@ -47,17 +60,53 @@ int FaultyFiles::Count(OsCall call) const { return counts_[static_cast<std::size
 int FaultyFiles::Next(OsCall call) {
   const int count = ++counts_[static_cast<std::size_t>(call)];
   ++total_;
+  calls_.push_back(call);
+  for (const Action& action : actions_)
+    if (action.any_kind ? action.at == total_ : action.call == call && action.at == count) action.run();
   if (const int error = PlannedError(call)) return error;
   const auto fault =
       std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) { return f.call == call && f.at == count; });
   return fault == faults_.end() ? 0 : fault->error;
 }
 
+std::string FaultyFiles::PathOf(int fd) const {
+  for (auto it = paths_.rbegin(); it != paths_.rend(); ++it)
+    if (it->first == fd) return it->second;
+  return {};
+}
+
 int FaultyFiles::open(const std::string& path, int flags) {
   opens_.push_back({path, flags});
   if (const int error = Next(OsCall::Open)) return -error;
   if (refuse_write_opens_ != 0 && (flags & O_ACCMODE) != O_RDONLY) return -refuse_write_opens_;
-  return tk::SystemFiles().open(path, flags);
+  if (refuse_creates_ != 0 && (flags & O_CREAT) != 0) return -refuse_creates_;
+  const bool existed = std::filesystem::exists(path);
+  const int fd = tk::SystemFiles().open(path, flags);
+  if (fd >= 0) paths_.emplace_back(fd, path);
+  if (fd >= 0 && watching_ && !existed) entries_.push_back({path, true, {}});
+  return fd;
+}
+
+void FaultyFiles::PowerCut() {
+  for (auto it = unflushed_.rbegin(); it != unflushed_.rend(); ++it) {
+    if (!std::filesystem::exists(it->path)) continue;
+    const int fd = ::open(it->path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (!it->old.empty()) (void)!::pwrite(fd, it->old.data(), it->old.size(), static_cast<off_t>(it->offset));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > it->old_size) (void)!::ftruncate(fd, static_cast<off_t>(it->old_size));
+    ::close(fd);
+  }
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    if (it->made) {
+      std::filesystem::remove(it->path);
+    } else {
+      std::ofstream out(it->path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(it->content.data()), static_cast<std::streamsize>(it->content.size()));
+    }
+  }
+  unflushed_.clear();
+  entries_.clear();
 }
 
 ssize_t FaultyFiles::pread(int fd, std::span<uint8_t> buffer, int64_t offset) {
@@ -67,6 +116,16 @@ ssize_t FaultyFiles::pread(int fd, std::span<uint8_t> buffer, int64_t offset) {
 
 ssize_t FaultyFiles::pwrite(int fd, std::span<const uint8_t> bytes, int64_t offset) {
   if (const int error = Next(OsCall::Pwrite)) return -error;
+  if (watching_) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    Unflushed undo{fd, PathOf(fd), offset, {}, static_cast<int64_t>(st.st_size)};
+    if (offset < st.st_size) {
+      undo.old.resize(static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(bytes.size()), st.st_size - offset)));
+      (void)!::pread(fd, undo.old.data(), undo.old.size(), static_cast<off_t>(offset));
+    }
+    unflushed_.push_back(std::move(undo));
+  }
   std::size_t count = write_only_ ? std::min(*write_only_, bytes.size()) : bytes.size();
   if (cut_this_write_) count = std::min(plan_->keep, bytes.size());
   return tk::SystemFiles().pwrite(fd, bytes.first(count), offset);
@@ -74,7 +133,12 @@ ssize_t FaultyFiles::pwrite(int fd, std::span<const uint8_t> bytes, int64_t offs
 
 int FaultyFiles::fdatasync(int fd) {
   if (const int error = Next(OsCall::Fdatasync)) return -error;
-  return tk::SystemFiles().fdatasync(fd);
+  const int result = tk::SystemFiles().fdatasync(fd);
+  if (result == 0) {
+    const std::string path = PathOf(fd);
+    std::erase_if(unflushed_, [&](const Unflushed& u) { return u.path == path; });
+  }
+  return result;
 }
 
 int FaultyFiles::fstat(int fd, tk::FileStat& out) {
@@ -114,6 +178,35 @@ int FaultyFiles::write_lock(int fd, int64_t offset, int64_t length) {
 int FaultyFiles::unlock(int fd, int64_t offset, int64_t length) {
   if (const int error = Next(OsCall::Unlock)) return -error;
   return tk::SystemFiles().unlock(fd, offset, length);
+}
+
+int FaultyFiles::unlink(const std::string& path) {
+  if (const int error = Next(OsCall::Unlink)) return -error;
+  if (watching_) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // What a removed file held lasts as far as it was flushed.
+    for (auto it = unflushed_.rbegin(); it != unflushed_.rend(); ++it) {
+      if (it->path != path) continue;
+      std::copy(it->old.begin(), it->old.end(), content.begin() + static_cast<std::ptrdiff_t>(it->offset));
+      content.resize(static_cast<std::size_t>(it->old_size));
+    }
+    std::erase_if(unflushed_, [&](const Unflushed& u) { return u.path == path; });
+    entries_.push_back({path, false, std::move(content)});
+  }
+  return tk::SystemFiles().unlink(path);
+}
+
+int FaultyFiles::sync_directory(const std::string& path) {
+  if (const int error = Next(OsCall::SyncDirectory)) return -error;
+  const int result = tk::SystemFiles().sync_directory(path);
+  if (result == 0) {
+    const std::string folder = path.ends_with('/') ? path : path + "/";
+    std::erase_if(entries_, [&](const Entry& e) {
+      return e.path.starts_with(folder) && e.path.find('/', folder.size()) == std::string::npos;
+    });
+  }
+  return result;
 }
 
 }  // namespace testing_support

@@ -7,6 +7,7 @@
 // these faults are put in by hand.
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,10 @@
 
 namespace testing_support {
 
-enum class OsCall { Open, Pread, Pwrite, Fdatasync, Fstat, Stat, Close, ClearNonblocking, ListDirectory, WriteLock, Unlock };
+enum class OsCall {
+  Open, Pread, Pwrite, Fdatasync, Fstat, Stat, Close, ClearNonblocking, ListDirectory, WriteLock, Unlock, Unlink,
+  SyncDirectory
+};
 
 class FaultyFiles : public tk::OsFiles {
  public:
@@ -28,8 +32,27 @@ class FaultyFiles : public tk::OsFiles {
   // Every listing of a folder fails with error, as for a folder that may be
   // searched but not listed.
   void RefuseListing(int error) { refuse_listing_ = error; }
+  // Every open that would make a file (O_CREAT) fails with error, as in a
+  // folder the user may not write or on a full disk.
+  void RefuseCreates(int error) { refuse_creates_ = error; }
+  // Runs action just before the nth call of this kind from now on (1 = the
+  // next one) goes to the system: a signal, another program's change to a
+  // file, the end of the process.
+  void BeforeNth(OsCall call, int nth, std::function<void()> action);
+  // The same, counting calls of every kind.
+  void BeforeNthCall(int nth, std::function<void()> action);
   // Every write stores only its first k bytes and reports k.
   void WriteOnly(std::size_t k);
+
+  // From now on, keeps what a power cut would take back: the bytes each
+  // write replaced, until its file is flushed; the files made and the names
+  // removed, until their folder is flushed.
+  void WatchDurability() { watching_ = true; }
+  // Puts the files back as a power cut now would leave them: every write
+  // not flushed undone (the file its old length again), every file made
+  // since its folder's last flush gone, every name removed since back with
+  // the bytes it had.
+  void PowerCut();
 
   // Counting every call from now on (1 = the next one, of any kind): the
   // nth fails with error; persistent: that one and every later one.
@@ -54,6 +77,8 @@ class FaultyFiles : public tk::OsFiles {
   int Count(OsCall call) const;
   // How many calls of any kind have been made.
   int TotalCount() const { return total_; }
+  // Every call made, in order (the nth is Calls()[n - 1]).
+  const std::vector<OsCall>& Calls() const { return calls_; }
 
   int open(const std::string& path, int flags) override;
   ssize_t pread(int fd, std::span<uint8_t> buffer, int64_t offset) override;
@@ -66,6 +91,8 @@ class FaultyFiles : public tk::OsFiles {
   int list_directory(const std::string& path, std::vector<std::string>& names) override;
   int write_lock(int fd, int64_t offset, int64_t length) override;
   int unlock(int fd, int64_t offset, int64_t length) override;
+  int unlink(const std::string& path) override;
+  int sync_directory(const std::string& path) override;
 
  private:
   struct Fault {
@@ -86,7 +113,33 @@ class FaultyFiles : public tk::OsFiles {
   };
   int PlannedError(OsCall call);
 
-  std::array<int, 11> counts_{};
+  struct Action {
+    bool any_kind;
+    OsCall call;
+    int at;
+    std::function<void()> run;
+  };
+  std::vector<Action> actions_;
+  bool watching_ = false;
+  std::vector<std::pair<int, std::string>> paths_;  // open descriptors and their paths
+  struct Unflushed {
+    int fd;
+    std::string path;
+    int64_t offset;
+    std::vector<uint8_t> old;  // the bytes the write replaced, as far as the file had them
+    int64_t old_size;
+  };
+  std::vector<Unflushed> unflushed_;
+  struct Entry {
+    std::string path;
+    bool made;                     // made, or else removed
+    std::vector<uint8_t> content;  // removed: what the name held
+  };
+  std::vector<Entry> entries_;
+  std::string PathOf(int fd) const;
+  std::vector<OsCall> calls_;
+  std::array<int, 13> counts_{};
+  int refuse_creates_ = 0;
   int total_ = 0;
   std::optional<Plan> plan_;
   bool fired_ = false;

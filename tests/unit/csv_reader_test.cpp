@@ -2,14 +2,13 @@
 // The CSV reader: the forms spreadsheets save (a byte-order mark, CR LF, LF
 // or CR, commas or semicolons, quoted fields across lines) read to the same
 // rows; a fault is reported at the line it is on, and no row after it is
-// read. The checksum the list writes is CRC-32.
+// read.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "batch/csv_reader.h"
-#include "batch/record_checksum.h"
 
 namespace {
 
@@ -85,15 +84,41 @@ TEST(CsvReader, AFaultIsReportedAtItsLineAndEndsTheRows) {
   }
 }
 
-TEST(RecordChecksum, IsCrc32InEightSmallHexDigits) {
-  const std::string check = "123456789";
-  const uint32_t sum = RecordChecksum(std::span(reinterpret_cast<const uint8_t*>(check.data()), check.size()));
-  EXPECT_EQ(sum, 0xCBF43926U);
-  std::string text;
-  AppendChecksum(text, sum);
-  EXPECT_EQ(text, "cbf43926");
-  EXPECT_EQ(ParseChecksum("CBF43926"), sum);
-  for (const char* bad : {"cbf4392", "cbf439260", "cbf4392g", " bf43926", ""}) EXPECT_FALSE(ParseChecksum(bad)) << bad;
+// The rows one by one, each field a view into the text itself, doubled
+// quotes undone in place; a fault names the field it is in.
+TEST(CsvReader, RowsAreViewsIntoTheTextAndAFaultNamesItsField) {
+  struct Collect final : CsvSink {
+    std::vector<std::string_view> fields;
+    std::vector<int64_t> lines;
+    int ended = 0;
+    void begin_row(int64_t line) override { lines.push_back(line); }
+    void field(std::string_view text) override { fields.push_back(text); }
+    void end_row() override { ++ended; }
+  };
+  std::string text = "a,\"b\"\"c\"\r\n\r\n\"x\ny\",z\r\n\r\n";
+  Collect rows;
+  EXPECT_FALSE(ReadCsvRows(text, rows));
+  ASSERT_EQ(rows.fields.size(), 5u);
+  EXPECT_EQ(rows.fields[1], "b\"c");
+  EXPECT_EQ(rows.fields[2], "");  // the blank line inside is a row
+  EXPECT_EQ(rows.fields[3], "x\ny");
+  for (const std::string_view field : rows.fields) {
+    if (!field.empty()) {
+      EXPECT_TRUE(field.data() >= text.data() && field.data() + field.size() <= text.data() + text.size());
+    }
+  }
+  EXPECT_EQ(rows.lines, (std::vector<int64_t>{1, 2, 3}));
+  EXPECT_EQ(rows.ended, 3);
+
+  const std::vector<std::pair<std::string, int64_t>> faults{
+      {"a,b,\"c\r\n", 3}, {"a,b\"c\r\n", 2}, {"\"a\"b,c\r\n", 1}, {"x\r\na,b,c,\"d\"e\r\n", 4}};
+  for (const auto& [csv, column] : faults) {
+    std::string bytes = csv;
+    Collect sink;
+    const std::optional<CsvError> error = ReadCsvRows(bytes, sink);
+    ASSERT_TRUE(error) << csv;
+    EXPECT_EQ(error->column, column) << csv;
+  }
 }
 
 }  // namespace

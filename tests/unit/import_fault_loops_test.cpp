@@ -4,28 +4,37 @@
 // persistently, for each kind of error and each length of a short write.
 // After every run the league file is as it was, and the player file holds
 // all the old records or all the new ones, but for the records the message
-// names as perhaps partly written, each byte of which is old or new.
+// names as perhaps partly written, each byte of which is old or new; and
+// after the next run (a check) it holds all the old records or all the new
+// ones, with no rollback journal left.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "batch/held_signals.h"
+#include "data/import_journal.h"
 #include "data/player_file.h"
 #include "program.h"
 #include "support/faulty_files.h"
+#include "support/held_lock.h"
 #include "support/pool_players.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using testing_support::FaultyFiles;
+using testing_support::OsCall;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
@@ -38,6 +47,12 @@ struct ImportRun {
   int status = -1;
   std::string err;
   std::vector<uint8_t> league, players;
+  std::vector<uint8_t> players_after_next;  // after the next run, a check without faults
+  std::string next_out, next_err;
+  // After the next run: only a journal whose writing failed and whose
+  // removal failed too, which the next run refuses as torn, touching
+  // nothing.
+  bool journal_left = false;
 };
 
 ImportRun Import(FaultyFiles* os, const std::function<void(FaultyFiles&)>& arm) {
@@ -56,6 +71,12 @@ ImportRun Import(FaultyFiles* os, const std::function<void(FaultyFiles&)>& arm) 
   run.err = err.str();
   run.league = ReadFileBytes(dir / "L.LGE");
   run.players = ReadFileBytes(dir / "L.PYR");
+  std::ostringstream next_out, next_err;
+  RunCheck(line.league, next_out, next_err);
+  run.next_out = next_out.str();
+  run.next_err = next_err.str();
+  run.players_after_next = ReadFileBytes(dir / "L.PYR");
+  run.journal_left = std::filesystem::exists(dir / "L.PYR-journal");
   return run;
 }
 
@@ -78,13 +99,25 @@ Outcome Check(const ImportRun& run, const std::vector<uint8_t>& old_bytes, const
               const std::vector<uint8_t>& league, const std::string& label) {
   EXPECT_EQ(run.league, league) << label;
   EXPECT_EQ(run.players.size(), old_bytes.size()) << label;
+  if (run.journal_left) {
+    EXPECT_EQ(run.players_after_next, old_bytes) << label;
+    EXPECT_NE(run.next_out.find("cannot be applied to"), std::string::npos) << label << ": " << run.next_out;
+  }
+  EXPECT_TRUE(run.players_after_next == old_bytes || run.players_after_next == new_bytes) << label << ": " << run.err;
+  if (run.status == 3) {
+    EXPECT_EQ(run.players_after_next, old_bytes) << label << ": " << run.next_err;
+  }
   if (run.status == 0) {
     EXPECT_EQ(run.players, new_bytes) << label;
     return Outcome::AllNew;
   }
-  EXPECT_EQ(run.status, 1) << label;
+  EXPECT_TRUE(run.status == 1 || run.status == 3) << label << ": " << run.status;
   EXPECT_NE(run.err.find("quillmoor: "), std::string::npos) << label;
-  const std::vector<int16_t> named = NamedPartlyWritten(run.err);
+  // Partly written (the records named, or all of them when the records were
+  // written but could not be undone): each byte old or new, and the next run
+  // puts every old record back from the journal.
+  const bool all_written = run.status == 3 && run.err.find("every record was written, but") != std::string::npos;
+  const std::vector<int16_t> named = all_written ? kChanged : NamedPartlyWritten(run.err);
   for (std::size_t i = 0; i < std::min(run.players.size(), old_bytes.size()); ++i) {
     const auto record = static_cast<int16_t>(i / kPlayerRecordLength + 1);
     if (std::find(named.begin(), named.end(), record) != named.end())
@@ -101,6 +134,8 @@ Outcome Check(const ImportRun& run, const std::vector<uint8_t>& old_bytes, const
   }
   for (const int16_t record : named)
     EXPECT_NE(std::find(kChanged.begin(), kChanged.end(), record), kChanged.end()) << label;
+  EXPECT_EQ(run.status, 3) << label;
+  EXPECT_NE(run.next_err.find("were put back from the rollback journal"), std::string::npos) << label;
   return Outcome::PartlyWrittenNamed;
 }
 
@@ -142,6 +177,431 @@ TEST(ImportFaultLoops, ThePlayerFileEndsAllOldOrAllNewOrTheMessageNamesWhatMayBe
               outcomes[Outcome::AllNew], outcomes[Outcome::AllOld], outcomes[Outcome::PartlyWrittenNamed]);
   EXPECT_GT(outcomes[Outcome::AllOld], 0);
   EXPECT_GT(outcomes[Outcome::PartlyWrittenNamed], 0);
+}
+
+// A league, its player file and the CSV of the loops above in a folder of
+// their own, kept from one run to the next.
+struct League {
+  TempDir dir;
+  League() {
+    WriteFileBytes(dir / "L.LGE", testing_support::LeagueBytes(400, {{0, testing_support::PoolRoster()}}));
+    WriteFileBytes(dir / "L.PYR", testing_support::PoolPlayerFileBytes());
+    WriteFileBytes(dir / "in.csv", std::vector<uint8_t>(kCsv.begin(), kCsv.end()));
+  }
+  struct Run {
+    int status = -1;
+    std::string out, err;
+  };
+  Run Import(tk::OsFiles& os) const {
+    CommandLine line;
+    line.action = Action::Import;
+    line.csv = (dir / "in.csv").string();
+    line.league = (dir / "L.LGE").string();
+    std::ostringstream out, err;
+    Run run;
+    run.status = RunImport(line, out, err, os);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+  }
+  Run Check() const {
+    std::ostringstream out, err;
+    Run run;
+    run.status = RunCheck((dir / "L.LGE").string(), out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+  }
+  std::vector<uint8_t> Players() const { return ReadFileBytes(dir / "L.PYR"); }
+  std::filesystem::path Journal() const { return dir / "L.PYR-journal"; }
+  // Runs the import in a child process that does action just before its
+  // nth system call; returns the child's wait status.
+  int ImportInChild(int n, const std::function<void()>& action) const {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      FaultyFiles os;
+      os.BeforeNthCall(n, action);
+      _exit(Import(os).status);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+  }
+};
+
+const std::vector<uint8_t>& OldPlayers() {
+  static const std::vector<uint8_t> bytes = testing_support::PoolPlayerFileBytes();
+  return bytes;
+}
+
+const std::vector<uint8_t>& NewPlayers() {
+  static const std::vector<uint8_t> bytes = [] {
+    League league;
+    EXPECT_EQ(league.Import(tk::SystemFiles()).status, 0);
+    return league.Players();
+  }();
+  return bytes;
+}
+
+// Where the calls of a clean import fall, 1-based: the lock on the records
+// (where the write phase, and the holding of signals, starts), the journal's open, its
+// one write, the first write of a record, the journal's removal, the
+// folder's flush after it (the end of the write phase), and all calls.
+struct Steps {
+  int phase_start = 0, journal_open = 0, journal_write = 0, first_record_write = 0, journal_unlink = 0, phase_end = 0, total = 0;
+};
+
+Steps CleanSteps() {
+  League league;
+  FaultyFiles os;
+  EXPECT_EQ(league.Import(os).status, 0);
+  Steps steps;
+  std::size_t open = 0;
+  const std::vector<OsCall>& calls = os.Calls();
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    const int n = static_cast<int>(k) + 1;
+    if (calls[k] == OsCall::Open && os.Opens()[open++].path.ends_with("-journal") && steps.journal_open == 0)
+      steps.journal_open = n;
+    if (calls[k] == OsCall::Pwrite && steps.journal_open != 0) {
+      if (steps.journal_write == 0) steps.journal_write = n;
+      else if (steps.first_record_write == 0) steps.first_record_write = n;
+    }
+    if (calls[k] == OsCall::WriteLock && steps.phase_start == 0) steps.phase_start = n;
+    if (calls[k] == OsCall::Unlink) steps.journal_unlink = n;
+    if (calls[k] == OsCall::SyncDirectory) steps.phase_end = n;
+  }
+  steps.total = static_cast<int>(calls.size());
+  EXPECT_LT(0, steps.phase_start);
+  EXPECT_LT(steps.phase_start, steps.journal_open);
+  EXPECT_LT(steps.journal_open, steps.journal_write);
+  EXPECT_LT(steps.journal_write, steps.first_record_write);
+  EXPECT_LT(steps.first_record_write, steps.journal_unlink);
+  EXPECT_LT(steps.journal_unlink, steps.phase_end);
+  return steps;
+}
+
+// SIGINT, SIGTERM, SIGHUP or SIGQUIT at any call from the lock on the
+// records to the end of the write phase: held until the records are all new or all old
+// again, then the import ends with the signal's status and says which.
+TEST(ImportSignals, ASignalDuringTheWritesLeavesAllOldOrAllNewAndSaysWhich) {
+  const Steps steps = CleanSteps();
+  int all_new = 0, all_old = 0;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int n = steps.phase_start; n <= steps.phase_end; ++n) {
+      const std::string label = std::string(SignalName(signal)) + " before call " + std::to_string(n);
+      League league;
+      FaultyFiles os;
+      os.BeforeNthCall(n, [signal] { std::raise(signal); });
+      const League::Run run = league.Import(os);
+      EXPECT_EQ(run.status, 128 + signal) << label << ": " << run.err;
+      EXPECT_NE(run.err.find(std::string(SignalName(signal)) + " came while the import was written"), std::string::npos)
+          << label << ": " << run.err;
+      EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+      if (league.Players() == NewPlayers()) {
+        ++all_new;
+        EXPECT_NE(run.err.find("the import was written whole"), std::string::npos) << label << ": " << run.err;
+        EXPECT_NE(run.out.find("changed: 3 records, unchanged: 1\n"), std::string::npos) << label << ": " << run.out;
+      } else {
+        ++all_old;
+        EXPECT_EQ(league.Players(), OldPlayers()) << label;
+        EXPECT_TRUE(run.err.find("Nothing was written") != std::string::npos ||
+                    run.err.find("nothing was written") != std::string::npos ||
+                    run.err.find("nothing changed") != std::string::npos)
+            << label << ": " << run.err;
+        EXPECT_EQ(run.out, "") << label;
+      }
+      // The next run finds nothing to put back.
+      const League::Run next = league.Check();
+      EXPECT_EQ(next.status, 0) << label << ": " << next.out;
+      EXPECT_EQ(next.err, "") << label;
+    }
+  }
+  EXPECT_GT(all_new, 0);
+  EXPECT_GT(all_old, 0);
+}
+
+// Before the write phase a signal ends the import at once, as it would any
+// program: nothing was written and no journal is left.
+TEST(ImportSignals, ASignalBeforeTheWritesEndsTheImportAtOnceWithNothingWritten) {
+  const Steps steps = CleanSteps();
+  for (int n = 1; n < steps.phase_start; n += 3) {
+    League league;
+    const int status = league.ImportInChild(n, [] { std::raise(SIGTERM); });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "call " << n << ": " << status;
+    EXPECT_EQ(league.Players(), OldPlayers()) << "call " << n;
+    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << "call " << n;
+  }
+}
+
+TEST(ImportSignals, TheStatusOfAHeldSignalEndsTheProcessByThatSignal) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      EndBySignal(SignalStatus(signal));
+      _exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << SignalName(signal);
+  }
+}
+
+// The process ended (as by SIGKILL or a crash) just before each of its
+// system calls, then a check run: the file is all old or all new, never a
+// mix, and no journal is left but one cut off while it was written, which
+// the check refuses, touching nothing.
+TEST(ImportJournal, AnImportEndedAtAnyCallIsAllOldOrAllNewAfterTheNextRun) {
+  const Steps steps = CleanSteps();
+  for (int n = 1; n <= steps.total + 1; ++n) {
+    const std::string label = "ended before call " + std::to_string(n);
+    League league;
+    const int status = league.ImportInChild(n, [] { _exit(99); });
+    ASSERT_TRUE(WIFEXITED(status)) << label;
+    EXPECT_EQ(WEXITSTATUS(status), n <= steps.total ? 99 : 0) << label;
+    const League::Run next = league.Check();
+    if (n > steps.journal_open && n <= steps.journal_write) {
+      // The journal was made but not written: torn, refused, nothing touched.
+      EXPECT_EQ(next.status, 1) << label;
+      EXPECT_NE(next.out.find("cannot be applied to"), std::string::npos) << label << ": " << next.out;
+      EXPECT_EQ(league.Players(), OldPlayers()) << label;
+      EXPECT_TRUE(std::filesystem::exists(league.Journal())) << label;
+      continue;
+    }
+    EXPECT_EQ(next.status, 0) << label << ": " << next.out;
+    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+    const bool restored = n > steps.journal_write && n <= steps.journal_unlink;
+    EXPECT_EQ(next.err.find("were put back from the rollback journal") != std::string::npos, restored)
+        << label << ": " << next.err;
+    EXPECT_EQ(league.Players(), n > steps.journal_unlink ? NewPlayers() : OldPlayers()) << label;
+  }
+}
+
+// A power cut just before each system call: what was not flushed is lost
+// (every write since its file's last flush, every file made or name removed
+// since its folder's last flush), then the next run. The file is all old
+// until the journal's removal is flushed, all new after; the journal is
+// never found torn.
+TEST(ImportJournal, APowerCutAtAnyCallIsAllOldOrAllNewAfterTheNextRun) {
+  const Steps steps = CleanSteps();
+  int restored = 0;
+  for (int n = 1; n <= steps.total + 1; ++n) {
+    const std::string label = "power cut before call " + std::to_string(n);
+    League league;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      FaultyFiles os;
+      os.WatchDurability();
+      os.BeforeNthCall(n, [&os] {
+        os.PowerCut();
+        _exit(99);
+      });
+      _exit(league.Import(os).status);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << label;
+    const League::Run next = league.Check();
+    EXPECT_EQ(next.status, 0) << label << ": " << next.out;
+    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+    if (next.err.find("were put back from the rollback journal") != std::string::npos) ++restored;
+    EXPECT_EQ(league.Players(), n > steps.phase_end ? NewPlayers() : OldPlayers()) << label << ": " << next.err;
+  }
+  EXPECT_GT(restored, 0);
+}
+
+// A journal as an import leaves it, for the records 1 and 4 with old bytes
+// unlike the ones the file holds.
+std::vector<uint8_t> JournalBytes(const League& league, const std::string& player_name, int64_t length) {
+  std::vector<uint8_t> one(kPlayerRecordLength, 0x41), four(kPlayerRecordLength, 0x42);
+  const std::vector<tk::RecordChange> changes{{4, four, four}, {1, one, one}};
+  {
+    ::ImportJournal journal(tk::SystemFiles());
+    EXPECT_EQ(journal.write((league.dir / player_name).string(), length, changes), "");
+  }
+  const std::vector<uint8_t> bytes = ReadFileBytes(league.dir / (player_name + "-journal"));
+  std::filesystem::remove(league.dir / (player_name + "-journal"));
+  return bytes;
+}
+
+TEST(ImportJournal, ASoundJournalIsAppliedOnceByWhateverOpensTheLeague) {
+  League league;
+  const auto length = static_cast<int64_t>(OldPlayers().size());
+  const std::vector<uint8_t> journal = JournalBytes(league, "L.PYR", length);
+  std::vector<uint8_t> expected = OldPlayers();
+  std::fill_n(expected.begin(), kPlayerRecordLength, 0x41);
+  std::fill_n(expected.begin() + 3 * kPlayerRecordLength, kPlayerRecordLength, 0x42);
+  WriteFileBytes(league.Journal(), journal);
+  const League::Run check = league.Check();
+  EXPECT_EQ(check.err, "quillmoor: An import into " + (league.dir / "L.PYR").string() +
+                           " was cut off: the old bytes of its 2 records were put back from the rollback journal, "
+                           "which was then removed.\n");
+  EXPECT_EQ(league.Players(), expected);
+  EXPECT_FALSE(std::filesystem::exists(league.Journal()));
+  EXPECT_EQ(league.Check().err, "");
+}
+
+// Torn at every length, damaged at every byte, or of another player file:
+// refused by the check, the list and the import alike, with what to do,
+// and neither the player file nor the journal changes.
+TEST(ImportJournal, ATornDamagedOrForeignJournalIsRefusedAndNothingIsWritten) {
+  League league;
+  const auto length = static_cast<int64_t>(OldPlayers().size());
+  const std::vector<uint8_t> sound = JournalBytes(league, "L.PYR", length);
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> journals;
+  for (std::size_t cut = 0; cut < sound.size(); ++cut)
+    journals.emplace_back("cut to " + std::to_string(cut) + " bytes",
+                          std::vector<uint8_t>(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(cut)));
+  for (std::size_t at = 0; at < sound.size(); ++at) {
+    std::vector<uint8_t> damaged = sound;
+    damaged[at] ^= 0x10;
+    journals.emplace_back("byte " + std::to_string(at) + " damaged", damaged);
+  }
+  journals.emplace_back("of another player file", JournalBytes(league, "OTHER.PYR", length));
+  journals.emplace_back("of a longer player file", JournalBytes(league, "L.PYR", length + kPlayerRecordLength));
+  for (const auto& [name, bytes] : journals) {
+    WriteFileBytes(league.Journal(), bytes);
+    const League::Run check = league.Check();
+    EXPECT_EQ(check.status, 1) << name;
+    EXPECT_NE(check.out.find("The rollback journal " + league.Journal().string() + " cannot be applied to"),
+              std::string::npos)
+        << name << ": " << check.out;
+    EXPECT_NE(check.out.find("Nothing was written. If no import into this league was cut off, remove the journal"),
+              std::string::npos)
+        << name;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunList((league.dir / "L.LGE").string(), PoolKind::Rookies, out, err), 1) << name;
+    EXPECT_EQ(out.str(), "") << name;
+    const League::Run import = league.Import(tk::SystemFiles());
+    EXPECT_EQ(import.status, 1) << name;
+    EXPECT_NE(import.err.find("cannot be applied to"), std::string::npos) << name;
+    EXPECT_EQ(league.Players(), OldPlayers()) << name;
+    EXPECT_EQ(ReadFileBytes(league.Journal()), bytes) << name;
+  }
+}
+
+// A journal that cannot be applied now: its player file may not be written,
+// or another process holds it, importing at this moment. The league is
+// refused with what to do, and nothing changes.
+TEST(ImportJournal, AJournalThatCannotBeAppliedNowIsLeftAsItIs) {
+  League league;
+  const auto length = static_cast<int64_t>(OldPlayers().size());
+  const std::vector<uint8_t> journal = JournalBytes(league, "L.PYR", length);
+  WriteFileBytes(league.Journal(), journal);
+  {
+    FaultyFiles os;
+    os.RefuseWriteOpens(EACCES);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCheck((league.dir / "L.LGE").string(), out, err, os), 1);
+    EXPECT_NE(out.str().find("of an import that was cut off cannot be opened for reading and writing (Permission "
+                             "denied); nothing was written. Open the league again once it can."),
+              std::string::npos)
+        << out.str();
+  }
+  {
+    const testing_support::HeldLock lock(league.Journal(), 1, 1);
+    const League::Run check = league.Check();
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("Another Quillmoor process is importing into"), std::string::npos) << check.out;
+    const League::Run import = league.Import(tk::SystemFiles());
+    EXPECT_EQ(import.status, 1);
+    EXPECT_NE(import.err.find("Another Quillmoor process is importing into"), std::string::npos) << import.err;
+  }
+  EXPECT_EQ(league.Players(), OldPlayers());
+  EXPECT_EQ(ReadFileBytes(league.Journal()), journal);
+}
+
+TEST(ImportJournal, AnImportWhoseJournalCannotBeWrittenIsRefusedBeforeAnyRecordIsTouched) {
+  const std::vector<std::pair<std::string, std::function<void(FaultyFiles&)>>> faults{
+      {"a folder that may not be written", [](FaultyFiles& os) { os.RefuseCreates(EACCES); }},
+      {"a full disk", [](FaultyFiles& os) { os.RefuseCreates(ENOSPC); }},
+      {"a journal that cannot be flushed", [](FaultyFiles& os) { os.FailNth(OsCall::Fdatasync, 1, EIO); }},
+      {"a folder that cannot be flushed", [](FaultyFiles& os) { os.FailNth(OsCall::SyncDirectory, 1, EIO); }},
+  };
+  for (const auto& [name, arm] : faults) {
+    League league;
+    FaultyFiles os;
+    arm(os);
+    const League::Run run = league.Import(os);
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_NE(run.err.find("The rollback journal " + league.Journal().string() + " could not be"), std::string::npos)
+        << name << ": " << run.err;
+    EXPECT_NE(run.err.find("so no record was touched: nothing was written"), std::string::npos) << name;
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_EQ(league.Players(), OldPlayers()) << name;
+    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << name;
+    EXPECT_EQ(os.Count(OsCall::Pwrite), os.Count(OsCall::Open) > 0 && name.find("flushed") != std::string::npos ? 1 : 0)
+        << name << ": only the journal's own write";
+  }
+}
+
+// Another program shortens the player file, or renames a copy over it, just
+// before the Nth write: the import stops at its next look, or finds the
+// change once the records are flushed; it says that another program changed
+// the file, puts back what it wrote, never writes past the length it read,
+// and the file at the name is the other program's.
+TEST(ImportIdentity, AFileShortenedOrReplacedDuringTheWritesIsReportedAndNeverLengthened) {
+  const int writes = 4;  // the journal's and three records'
+  for (int n = 1; n <= writes; ++n) {
+    {
+      const std::string label = "shortened before write " + std::to_string(n);
+      League league;
+      FaultyFiles os;
+      const std::filesystem::path players = league.dir / "L.PYR";
+      os.BeforeNth(OsCall::Pwrite, n, [&] { std::filesystem::resize_file(players, 2 * kPlayerRecordLength); });
+      const League::Run run = league.Import(os);
+      EXPECT_EQ(run.status, 1) << label << ": " << run.err;
+      EXPECT_NE(run.err.find("quillmoor: another program changed or replaced the player file during the import"),
+                std::string::npos)
+          << label << ": " << run.err;
+      EXPECT_NE(run.err.find("nothing"), std::string::npos) << label << ": " << run.err;
+      EXPECT_EQ(run.out, "") << label;
+      // What another program's shortening left: old bytes, or none (0).
+      const std::vector<uint8_t> now = league.Players();
+      EXPECT_LE(now.size(), OldPlayers().size()) << label;
+      for (std::size_t i = 0; i < now.size(); ++i)
+        EXPECT_TRUE(now[i] == OldPlayers()[i] || (i >= 2 * kPlayerRecordLength && now[i] == 0)) << label << " byte " << i;
+      EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+    }
+    {
+      const std::string label = "replaced before write " + std::to_string(n);
+      League league;
+      FaultyFiles os;
+      const std::filesystem::path players = league.dir / "L.PYR";
+      std::vector<uint8_t> copy;
+      os.BeforeNth(OsCall::Pwrite, n, [&] {
+        copy = ReadFileBytes(players);
+        WriteFileBytes(league.dir / "copy", copy);
+        std::filesystem::rename(league.dir / "copy", players);
+      });
+      const League::Run run = league.Import(os);
+      // Replaced between the last look and the last write: the records went
+      // to the file that was read, and the status says the file at the name
+      // may not hold them.
+      EXPECT_EQ(run.status, n == writes ? 3 : 1) << label << ": " << run.err;
+      EXPECT_NE(run.err.find("quillmoor: another program changed or replaced the player file during the import"),
+                std::string::npos)
+          << label << ": " << run.err;
+      EXPECT_EQ(league.Players(), copy) << label;
+      EXPECT_EQ(run.out, "") << label;
+      EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+    }
+  }
+  // After the last write, before the flush: the records are written, to the
+  // file that was read, and the report says the file was replaced.
+  League league;
+  FaultyFiles os;
+  const std::filesystem::path players = league.dir / "L.PYR";
+  os.BeforeNth(OsCall::Fdatasync, 2, [&] {
+    WriteFileBytes(league.dir / "copy", OldPlayers());
+    std::filesystem::rename(league.dir / "copy", players);
+  });
+  const League::Run run = league.Import(os);
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_NE(run.err.find("another program changed or replaced the player file during the import: " + players.string() +
+                         " was replaced, removed or moved by another program while 3 records were written"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(league.Players(), OldPlayers());
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ namespace {
 // multiple of it, so that a pass over many small records costs a few calls.
 constexpr int64_t kBlockSize = 64 * 1024;
 
+// How often a watched batch write looks at the file's length: a look costs
+// about what a write does.
+constexpr size_t kWritesPerLook = 64;
+
 // The old runtime's message for a buffer longer than the file's records.
 constexpr const char* kBadRecordLength = "Bad record length";
 
@@ -341,7 +345,23 @@ std::string RecordList(const std::vector<int64_t>& records) {
 
 }  // namespace
 
-BatchWriteResult FileServices::put_records(int16_t number, std::span<const RecordChange> changes) {
+std::string FileServices::changed_since(int16_t number, int64_t length) {
+  OpenFile& f = file(number);
+  FileStat stat, at_path;
+  // A look that fails tells nothing of a change.
+  if (os_.fstat(f.fd, stat) != 0) return {};
+  const int path_error = os_.stat(f.path, at_path);
+  if (path_error != 0 && path_error != -ENOENT) return {};
+  if (stat.links == 0 || path_error != 0 || !at_path.same_file(stat))
+    return f.path + " was replaced, removed or moved by another program";
+  if (stat.size != length)
+    return f.path + " was " + (stat.size < length ? "shortened" : "lengthened") + " by another program from " +
+           std::to_string(length) + " to " + std::to_string(stat.size) + " bytes";
+  return {};
+}
+
+BatchWriteResult FileServices::put_records(int16_t number, std::span<const RecordChange> changes,
+                                           const BatchWatch& watch) {
   if (changes.empty()) return {};
   OpenFile& f = file(number);
   std::vector<int64_t> offsets(changes.size());
@@ -357,29 +377,74 @@ BatchWriteResult FileServices::put_records(int16_t number, std::span<const Recor
   if (std::string refusal = write_refusal(f, changes[farthest].record, offsets[farthest],
                                           static_cast<int64_t>(changes[farthest].bytes.size()));
       !refusal.empty())
-    return {false, {}, std::move(refusal)};
+    return {false, false, false, {}, std::move(refusal)};
 
   f.drop_block();
   size_t done = 0;  // changes written whole
   Written written;
+  BatchWriteResult result{false, false, false, {}, {}};
+  int64_t length_now = watch.length;  // as the last look before a write saw it
   for (; done < changes.size(); ++done) {
+    written = {};  // a batch stopped before this write touched nothing of it
+    if (watch.stop != nullptr && *watch.stop != 0) {
+      result.stopped = true;
+      break;
+    }
+    // A look every so many writes, and before a write that ends where the
+    // file did: a file shortened meanwhile and lengthened again by the
+    // writes after it is then seen at the latest by its length after the
+    // last of them, when the writes go in ascending order.
+    const int64_t end = offsets[done] + static_cast<int64_t>(changes[done].bytes.size());
+    if (watch.length >= 0 && (done % kWritesPerLook == 0 || end >= watch.length)) {
+      FileStat stat;
+      if (const int error = os_.fstat(f.fd, stat); error != 0) {
+        written.failure = SystemMessage(-error);
+        break;
+      }
+      length_now = stat.size;
+      if (stat.links == 0 || stat.size < watch.length) {
+        result.changed = true;
+        break;
+      }
+    }
     written = WriteAt(os_, f.fd, changes[done].bytes, offsets[done]);
     if (!written.failure.empty()) break;
   }
   const bool write_failed = done < changes.size();
-  const std::string failure = write_failed ? written.failure : Flushed(os_, f.fd);
-  if (failure.empty()) return {};
-  const std::string failed =
-      write_failed ? "Writing record " + std::to_string(changes[done].record) + " of " + f.path + " failed: " + failure + "."
-                   : "Writing " + std::to_string(changes.size()) + " records to " + f.path + " failed: " + failure + ".";
+  std::string failure = written.failure;
+  if (!write_failed) failure = Flushed(os_, f.fd);
+  if (failure.empty() && !write_failed) return {};
+  std::string failed;
+  if (result.stopped)
+    failed = "Writing " + std::to_string(changes.size()) + " records to " + f.path + " was stopped by a signal after " +
+             std::to_string(done) + " of them.";
+  else if (result.changed)
+    failed = f.path + (length_now < watch.length ? " was shortened by another program (it holds " +
+                                                        std::to_string(length_now) + " bytes now, of the " +
+                                                        std::to_string(watch.length) + " read)"
+                                                  : std::string(" was replaced or removed by another program")) +
+             " while " + std::to_string(changes.size()) + " records were written to it, after " +
+             std::to_string(done) + " of them.";
+  else if (write_failed)
+    failed = "Writing record " + std::to_string(changes[done].record) + " of " + f.path + " failed: " + failure + ".";
+  else
+    failed = "Writing " + std::to_string(changes.size()) + " records to " + f.path + " failed: " + failure + ".";
   const size_t touched = write_failed && written.count > 0 ? done + 1 : done;
-  if (touched == 0) return {false, {}, failed + " Nothing was written: every record is unchanged."};
+  if (touched == 0) {
+    result.message = failed + " Nothing was written: every record is unchanged.";
+    return result;
+  }
 
-  // Records reached the file: each gets back what it held.
-  BatchWriteResult result{false, {}, {}};
+  // Records reached the file: each gets back what it held, where it still
+  // lies inside the file (a write past a shortened end would lengthen it).
   std::string restore_failure;
+  std::vector<int64_t> past_end;
   for (size_t i = 0; i < touched; ++i) {
     const size_t count = i == done ? written.count : changes[i].previous.size();
+    if (result.changed && offsets[i] + static_cast<int64_t>(count) > length_now) {
+      past_end.push_back(changes[i].record);
+      continue;
+    }
     const Written restored = WriteAt(os_, f.fd, changes[i].previous.first(count), offsets[i]);
     if (restored.failure.empty()) continue;
     result.partly_written.push_back(changes[i].record);
@@ -387,16 +452,24 @@ BatchWriteResult FileServices::put_records(int16_t number, std::span<const Recor
   }
   if (std::string flushed = Flushed(os_, f.fd); !flushed.empty()) {
     result.partly_written.clear();
-    for (size_t i = 0; i < touched; ++i) result.partly_written.push_back(changes[i].record);
+    for (size_t i = 0; i < touched; ++i)
+      if (std::find(past_end.begin(), past_end.end(), changes[i].record) == past_end.end())
+        result.partly_written.push_back(changes[i].record);
     restore_failure = std::move(flushed);
   }
+  const std::string gone =
+      past_end.empty() ? std::string()
+                       : " " + std::string(past_end.size() == 1 ? "Record " : "Records ") + RecordList(past_end) +
+                             (past_end.size() == 1 ? " lies" : " lie") +
+                             " past the file's new end, which no write goes beyond.";
   if (result.partly_written.empty()) {
-    result.message = failed + " The records already written got their old bytes back: nothing changed.";
+    result.message = failed + " The records already written got their old bytes back" +
+                     (past_end.empty() ? ": nothing changed." : ", and nothing of the import is left." + gone);
     return result;
   }
   result.message = failed + " Putting the old bytes back failed too (" + restore_failure + "): " +
                    (result.partly_written.size() == 1 ? "record " : "records ") + RecordList(result.partly_written) +
-                   " may be partly written.";
+                   " may be partly written." + gone;
   return result;
 }
 

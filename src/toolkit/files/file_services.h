@@ -6,6 +6,7 @@
 // Numbered files in the manner of the old runtime: binary access by 1-based
 // byte position, record access by 1-based record number, an end flag per
 // file. A missing file is never created, and a file is never grown.
+#include <csignal>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -52,8 +53,24 @@ struct RecordChange {
   std::span<const uint8_t> previous;
 };
 
+// What a batch write looks at before each of its writes.
+struct BatchWatch {
+  // Non-zero (a signal handler sets it) stops the batch before its next
+  // write: the records already written get their old bytes back, as after
+  // a failed write.
+  const volatile std::sig_atomic_t* stop = nullptr;
+  // The file's length when its records were read (-1: not watched): a file
+  // that another program shortened, removed or renamed another over stops
+  // the batch at its next look (before the first write, every 64th, and
+  // before a write that ends where the file ends), so that the writes do not
+  // go on making it longer again or going to a file nothing reads.
+  int64_t length = -1;
+};
+
 struct BatchWriteResult {
   bool ok = true;
+  bool stopped = false;  // by the watch's stop
+  bool changed = false;  // the watch saw the file changed underneath
   // Records whose old bytes could not be put back after a failure: each may
   // be part old, part new.
   std::vector<int64_t> partly_written;
@@ -112,7 +129,15 @@ class FileServices {
   // anything is written. When a write or the flush fails, every record
   // already written gets its previous bytes back, flushed, so the file is
   // left as it was; the ones that could not be put back are listed.
-  BatchWriteResult put_records(int16_t number, std::span<const RecordChange> changes);
+  // watch: stops the batch as it says, before any write, with the records
+  // written so far put back where they still lie inside the file.
+  BatchWriteResult put_records(int16_t number, std::span<const RecordChange> changes, const BatchWatch& watch = {});
+
+  // What another program did to an open file since: empty while the file at
+  // its path is still the one open, with length bytes; otherwise that it was
+  // replaced, removed or moved, or what its length is now. A look that
+  // fails (a failing fstat) is taken for no change.
+  std::string changed_since(int16_t number, int64_t length);
 
   // An advisory write lock on records first to last (1-based) of an open
   // file, taken without waiting, so that two processes of this program never

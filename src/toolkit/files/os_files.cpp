@@ -25,6 +25,7 @@ FileStat StatOf(const struct stat& st) {
   out.size = static_cast<int64_t>(st.st_size);
   out.device = static_cast<uint64_t>(st.st_dev);
   out.inode = static_cast<uint64_t>(st.st_ino);
+  out.links = static_cast<uint64_t>(st.st_nlink);
   return out;
 }
 
@@ -32,7 +33,7 @@ class PosixFiles final : public OsFiles {
  public:
   int open(const std::string& path, int flags) override {
     for (;;) {
-      const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+      const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
       if (fd >= 0) return fd;
       if (errno != EINTR) return -errno;
     }
@@ -101,6 +102,24 @@ class PosixFiles final : public OsFiles {
   int write_lock(int fd, int64_t offset, int64_t length) override { return SetLock(fd, F_WRLCK, offset, length); }
 
   int unlock(int fd, int64_t offset, int64_t length) override { return SetLock(fd, F_UNLCK, offset, length); }
+
+  int unlink(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : -errno; }
+
+  int sync_directory(const std::string& path) override {
+    const int fd = open(path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return fd;
+    int result = 0;
+    for (;;) {
+      if (::fsync(fd) == 0) break;
+      if (errno == EINTR) continue;
+      // A file system that cannot flush a directory (EINVAL) keeps its
+      // entries as it keeps them; nothing more can be done.
+      if (errno != EINVAL) result = -errno;
+      break;
+    }
+    ::close(fd);
+    return result;
+  }
 
   int list_directory(const std::string& path, std::vector<std::string>& names) override {
     names.clear();

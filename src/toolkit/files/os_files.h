@@ -20,6 +20,7 @@ struct FileStat {
   // Which file it is: two names or descriptors of one file have the same.
   uint64_t device = 0;
   uint64_t inode = 0;
+  uint64_t links = 1;  // names the file has; 0 once it was removed or another was renamed over it
   bool same_file(const FileStat& other) const { return device == other.device && inode == other.inode; }
 };
 
@@ -60,6 +61,7 @@ class OsFiles {
  public:
   virtual ~OsFiles() = default;
   // Each returns -errno on failure, as the system call would set errno.
+  // A file that O_CREAT makes gets the permissions 0666 less the umask.
   virtual int open(const std::string& path, int flags) = 0;  // a descriptor
   virtual ssize_t pread(int fd, std::span<uint8_t> buffer, int64_t offset) = 0;
   // A count below bytes.size() is a short write: that many bytes, from the
@@ -78,6 +80,11 @@ class OsFiles {
   virtual int write_lock(int fd, int64_t offset, int64_t length) = 0;
   // Releases the lock on those bytes; 0 or -errno.
   virtual int unlock(int fd, int64_t offset, int64_t length) = 0;
+  // Removes a name; 0 or -errno.
+  virtual int unlink(const std::string& path) = 0;
+  // Flushes a directory's entries to disk, so that a file made or removed
+  // in it stays made or removed after a power cut; 0 or -errno.
+  virtual int sync_directory(const std::string& path) = 0;
   // The names in a directory (without "." and ".."), or -errno.
   virtual int list_directory(const std::string& path, std::vector<std::string>& names) = 0;
   // The entries of a directory (without "." and ".."), each with its kind as

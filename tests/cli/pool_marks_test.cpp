@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: MIT
+// What the list does for spreadsheets and the import undoes: names a
+// spreadsheet would not keep as text go behind the mark, which comes off
+// again whether the sheet kept it or dropped it; checksums are written after
+// an x, lists with the old eight hex digits still import, and a checksum a
+// spreadsheet made a number is named as such. A row that already equals its
+// record is no conflict, whatever its checksum.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/record_checksum.h"
+#include "support/league_fixture.h"
+#include "support/pool_players.h"
+#include "support/subprocess.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::LeagueBytes;
+using testing_support::PlayerFields;
+using testing_support::PlayerFileBytes;
+using testing_support::ProcessResult;
+using testing_support::ReadFileBytes;
+using testing_support::RunProcess;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+
+// Rookies with these last names (record 2 is on the roster).
+struct NamedLeague {
+  TempDir dir;
+  explicit NamedLeague(const std::vector<std::string>& last_names) {
+    std::vector<PlayerFields> players;
+    for (const std::string& name : last_names) {
+      if (players.size() + 1 == static_cast<std::size_t>(testing_support::kPoolRostered)) {
+        PlayerFields veteran;
+        veteran.years = 4;
+        veteran.last = "Rostered";
+        players.push_back(veteran);
+      }
+      PlayerFields p;
+      p.years = 0;
+      p.last = name;
+      p.first = "Al";
+      players.push_back(p);
+    }
+    WriteFileBytes(dir / "L.LGE", LeagueBytes(400, {{0, testing_support::PoolRoster()}}));
+    WriteFileBytes(dir / "L.PYR", PlayerFileBytes(players));
+  }
+  ProcessResult Import(const std::string& csv, std::vector<std::string> options = {}) const {
+    WriteFileBytes(dir / "in.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+    std::vector<std::string> argv{QUILLMOOR_BINARY, "--import", "in.csv"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.emplace_back("L.LGE");
+    return RunProcess(argv, dir.path());
+  }
+  // The checksum --list writes for a record now.
+  std::string Checksum(int record) const {
+    const std::vector<uint8_t> bytes = ReadFileBytes(dir / "L.PYR");
+    std::string text;
+    AppendChecksum(text, RecordChecksum(std::span(bytes).subspan(
+                             static_cast<std::size_t>(record - 1) * kPlayerRecordLength, kPlayerRecordLength)));
+    return text;
+  }
+};
+
+// The record of the k-th name given (record 2 is skipped).
+int RecordOf(std::size_t k) { return k == 0 ? 1 : static_cast<int>(k) + 2; }
+
+TEST(PoolMarks, NamesASpreadsheetWouldReadOtherwiseAreListedBehindTheMark) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      // name (code page 437), the field as listed
+      {"007", "'007"},          {"1e3", "'1e3"},         {"3/4", "'3/4"},         {"12,50", "\"'12,50\""},
+      {"50%", "'50%"},          {"00:30", "'00:30"},     {"Mar-05", "'Mar-05"},   {"\x9c" "5", "'£5"},
+      {"R2D2", "'R2D2"},        {"TRUE", "'TRUE"},       {"false", "'false"},     {" 007", "' 007"},
+      {" =x", "' =x"},          {"=x", "'=x"},           {"'Quote", "''Quote"},   {"Smith", "Smith"},
+      {"O'Neil", "O'Neil"},     {"March", "March"},      {"Truely", "Truely"},    {"#N/A", "#N/A"},
+      {" Lee", "\" Lee\""},     {"\xab", "½"},           {"x", "x"},              {"Jo;Jo", "\"Jo;Jo\""},
+  };
+  std::vector<std::string> names;
+  for (const auto& c : cases) names.push_back(c.first);
+  const NamedLeague league(names);
+  const ProcessResult listed = RunProcess({QUILLMOOR_BINARY, "--list", "rookies", "L.LGE"}, league.dir.path());
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const std::string start = "\r\n" + std::to_string(RecordOf(k)) + "," + cases[k].second + ",Al,";
+    EXPECT_NE(listed.out.find(start), std::string::npos) << cases[k].first << ": no line starts " << start;
+  }
+}
+
+// Each cell a sheet may hold for the name, and the name the import takes
+// from it: the list's own form and the form with the mark dropped give the
+// name back; a mark before a name the list would not mark stays.
+TEST(PoolMarks, TheImportTakesTheMarkOffWhereTheListPutItOn) {
+  const NamedLeague league({"007", "'007", "'Quote", "Smith"});
+  struct Case {
+    int record;
+    std::string cell;    // as the sheet holds it, in UTF-8
+    std::string change;  // the report's line for it; empty when nothing changes
+  };
+  const std::vector<Case> cases{
+      {1, "'007", ""},
+      {1, "007", ""},
+      {1, "'008", "record 1 Al 008: last name \"007\" -> \"008\""},
+      {1, "7", "record 1 Al 7: last name \"007\" -> \"7\""},
+      {3, "''007", ""},
+      {3, "'007", ""},
+      {4, "''Quote", ""},
+      {4, "'Quote", ""},
+      {5, "Smith", ""},
+      {5, "'Smith", "record 5 Al 'Smith: last name \"Smith\" -> \"'Smith\""},
+      {5, "'42", "record 5 Al 42: last name \"Smith\" -> \"42\""},
+      {5, "''Jones", "record 5 Al 'Jones: last name \"Smith\" -> \"'Jones\""},
+      {5, "'Jones", "record 5 Al 'Jones: last name \"Smith\" -> \"'Jones\""},
+      {5, "'TRUE", "record 5 Al TRUE: last name \"Smith\" -> \"TRUE\""},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult result =
+        league.Import("record,last name\r\n" + std::to_string(c.record) + "," + c.cell + "\r\n", {"--dry-run"});
+    EXPECT_EQ(result.status, 0) << c.cell << ": " << result.err;
+    const std::string no_checksums =
+        "no checksum column: the records were not compared with the list the CSV was made from\n";
+    EXPECT_EQ(result.out, c.change.empty()
+                              ? no_checksums + "would change: 0 records, unchanged: 1\nnothing to change\n"
+                              : c.change + "\n" + no_checksums + "would change: 1 record, unchanged: 0\n")
+        << c.cell;
+  }
+}
+
+// A row that equals its record changes nothing, whatever its checksum: no
+// conflict, and --force names only the rows that would write over a change.
+TEST(PoolMarks, ARowThatEqualsItsRecordIsNoConflict) {
+  const NamedLeague league({"Ash", "Birch", "Cedar"});
+  const std::string stale = "x00000000";
+  const std::vector<uint8_t> before = ReadFileBytes(league.dir / "L.PYR");
+  const std::string already = "record,last name,checksum\r\n1,Ash," + stale + "\r\n3,Birch," + stale + "\r\n";
+  for (const std::vector<std::string>& options :
+       std::vector<std::vector<std::string>>{{}, {"--dry-run"}, {"--force"}}) {
+    const ProcessResult result = league.Import(already, options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, std::string(options == std::vector<std::string>{"--dry-run"} ? "would change" : "changed") +
+                              ": 0 records, unchanged: 2\nnothing to change\n");
+  }
+  EXPECT_EQ(ReadFileBytes(league.dir / "L.PYR"), before);
+
+  const std::string mixed = "record,last name,checksum\r\n1,Ash," + stale + "\r\n3,Rowan," + stale + "\r\n4,Yew," +
+                            league.Checksum(4) + "\r\n";
+  const ProcessResult refused = league.Import(mixed, {"--dry-run"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("1 fault; nothing was written\nline 3, column \"checksum\": record 3 was changed on disk"),
+            std::string::npos)
+      << refused.err;
+  const ProcessResult forced = league.Import(mixed, {"--dry-run", "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(forced.out, "record 3 Al Rowan: last name \"Birch\" -> \"Rowan\"\n"
+                        "record 4 Al Yew: last name \"Cedar\" -> \"Yew\"\n"
+                        "record 3: changed on disk since the list was made; would be written over (--force)\n"
+                        "would change: 2 records, unchanged: 1\n");
+}
+
+// The list's checksums and the eight hex digits of lists made before both
+// guard the records; a checksum a spreadsheet made a number is refused,
+// with what to do.
+TEST(PoolMarks, ChecksumsOldAndNewAreReadAndNumbersAreNamed) {
+  const NamedLeague league({"Ash", "Birch"});
+  const std::string listed = league.Checksum(1);
+  ASSERT_EQ(listed.size(), 9U);
+  EXPECT_EQ(listed.front(), 'x');
+  for (const std::string& checksum : {listed, listed.substr(1), "X" + listed.substr(1)}) {
+    const ProcessResult result = league.Import("record,years,checksum\r\n1,5," + checksum + "\r\n", {"-n"});
+    EXPECT_EQ(result.status, 0) << checksum << ": " << result.err;
+    EXPECT_EQ(result.out, "record 1 Al Ash: years 0 -> 5\nwould change: 1 record, unchanged: 0\n") << checksum;
+  }
+  const std::string stale = listed == "x12345678" ? "x12345679" : "x12345678";
+  EXPECT_EQ(league.Import("record,years,checksum\r\n1,5," + stale.substr(1) + "\r\n", {"-n"}).status, 1);
+
+  const std::vector<uint8_t> before = ReadFileBytes(league.dir / "L.PYR");
+  for (const std::string number : {"9.40E+14", "940034000000000", "6037300"}) {
+    const ProcessResult result = league.Import("record,checksum\r\n1," + number + "\r\n");
+    EXPECT_EQ(result.status, 1) << number;
+    EXPECT_NE(result.err.find("1 fault; nothing was written\nline 2, column \"checksum\": \"" + number +
+                              "\" is a number: a spreadsheet read the checksum as one and changed it; list the "
+                              "pool again (its checksums begin with x, which keeps them text) and make the edits "
+                              "in that list\n"),
+              std::string::npos)
+        << result.err;
+  }
+  EXPECT_EQ(ReadFileBytes(league.dir / "L.PYR"), before);
+}
+
+}  // namespace
