@@ -14,6 +14,7 @@
 
 #include "program_in_tmux.h"
 #include "support/answering_terminal.h"
+#include "support/pool_players.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -23,6 +24,7 @@ using testing_support::AnswerPolicy;
 using testing_support::AnsweringTerminal;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
+using testing_support::WriteFileBytes;
 
 constexpr size_t kRecord = 51;
 constexpr size_t kLastNameOffset = 38;
@@ -312,6 +314,22 @@ TEST_F(MisbehavingTerminal, SlowReadsShowEveryPassInTurn) {
     EXPECT_NE(found, std::string::npos) << title << " was not drawn after the title before it: " << shown;
     if (found != std::string::npos) at = found;
   }
+}
+
+// A league file of several pieces on slow reads: the first pass's title
+// goes out while the league is still being read, not only once the next
+// pass begins.
+TEST_F(MisbehavingTerminal, SlowReadsOfALargeLeagueShowItsFirstPass) {
+  WriteFileBytes(dir / "L.LGE", testing_support::LeagueBytes(400000, {{0, testing_support::PoolRoster()}}));
+  WriteFileBytes(dir / "L.PYR", testing_support::PoolPlayerFileBytes());
+  ASSERT_NO_FATAL_FAILURE(StartInTheDialogWithSlowReads(terminal, dir, 100));
+  const size_t from = terminal->output().size();
+  ASSERT_TRUE(terminal->send("L.LGE\r"));
+  ASSERT_TRUE(terminal->wait_for_text("SavePlayer", from, 60s));
+  const std::string shown = terminal->visible(from);
+  const size_t teams = shown.find("LoadingTeams");
+  EXPECT_NE(teams, std::string::npos) << shown;
+  EXPECT_NE(shown.find("LookingForRookies", teams == std::string::npos ? 0 : teams), std::string::npos) << shown;
 }
 
 // Ctrl+C typed behind a few thousand letters while the passes run on slow
