@@ -255,6 +255,130 @@ SlowLink SampleSlowLink(const char* quillmoor, const League& league, int rate, s
   return result;
 }
 
+// Start-up on a named league, from the program's start to the last byte of
+// the editor's frame, over a link whose position answers take round_trip
+// (or on a terminal that never answers), next to the limit program started
+// with Enter typed ahead. The output's one-way delay, half the round trip,
+// is the same for both and added to both.
+Step SampleStartUp(const char* quillmoor, const char* limit, const League& league, int samples,
+                   std::chrono::milliseconds round_trip, bool answers) {
+  Step step;
+  const auto shows_editor = [](std::string_view out) { return bench::Shows(out, "Free Agents"); };
+  // A frame waiting for an answer comes up to a round trip after the one
+  // before: the output is quiet only after longer than that.
+  const auto quiet = round_trip + std::chrono::milliseconds(100);
+  const double one_way_ms = static_cast<double>(round_trip.count()) / 2;
+  for (int i = 0; i < samples; ++i) {
+    {
+      const auto started = Clock::now();
+      PtyProgram p({quillmoor, league.name}, league.folder);
+      p.set_round_trip(round_trip);
+      p.set_answers(answers);
+      step.program.push_back(p.await(started, shows_editor, "the editor", quiet) + one_way_ms);
+      p.send(kAltX);
+      p.wait_for_end();
+    }
+    {
+      const auto started = Clock::now();
+      PtyProgram p({limit, "editor", league.league().string(), league.players().string()}, league.folder);
+      p.send(kEnter);
+      step.limit.push_back(p.await(started, shows_editor, "the limit's frame", quiet) + one_way_ms);
+      p.send("q");
+      p.wait_for_end();
+    }
+  }
+  return step;
+}
+
+// The program started on a league whose every read takes 0.1 s longer (a
+// network share, a USB stick): the longest time the screen stands still
+// until the editor is drawn, and which passes' titles were drawn, in order.
+struct SlowLoading {
+  double longest_still_ms = 0;
+  std::string titles;  // those drawn, in the order drawn
+};
+
+SlowLoading SampleSlowLoading(const char* quillmoor, const League& league) {
+  SlowLoading result;
+  PtyProgram p({quillmoor, league.name}, league.folder,
+               {{"LD_PRELOAD", SLOW_READS_LIBRARY}, {"SLOW_READS_MS", "100"}});
+  Clock::time_point last_change = Clock::now();
+  size_t bytes = 0;
+  const Clock::time_point give_up = last_change + std::chrono::seconds(300);
+  while (!bench::Shows(p.output(), "Free Agents")) {
+    if (Clock::now() > give_up) throw std::runtime_error("the editor did not come on slow reads");
+    p.read_until(Clock::now() + std::chrono::milliseconds(2));
+    if (p.bytes_read() != bytes) {
+      const Clock::time_point now = Clock::now();
+      result.longest_still_ms =
+          std::max(result.longest_still_ms, std::chrono::duration<double, std::milli>(now - last_change).count());
+      last_change = now;
+      bytes = p.bytes_read();
+    }
+  }
+  const std::string shown = bench::VisibleText(p.output());
+  size_t at = 0;
+  for (const char* title : {"LoadingTeams", "LookingForRookies", "ProcessingRosters", "LookingForFreeAgents"}) {
+    const size_t found = shown.find(title, at);
+    if (found == std::string::npos) continue;
+    result.titles += (result.titles.empty() ? "" : ", ") + std::string(title);
+    at = found;
+  }
+  p.send(kAltX);
+  p.wait_for_end();
+  return result;
+}
+
+// A flood in the editor: 96 MB of one control string of random printable
+// bytes, then 4 MB of letters typed into a name box, then Ctrl+C: the peak
+// resident set over the idle one, and the time from Ctrl+C to the end.
+struct Flood {
+  long idle_kb = 0;
+  long peak_kb = 0;
+  double interrupt_ms = 0;
+};
+
+Flood SampleFlood(const char* quillmoor, const League& league) {
+  Flood flood;
+  PtyProgram p({quillmoor, league.name}, league.folder);
+  p.await(Clock::now(), [](std::string_view out) { return bench::Shows(out, "Free Agents"); }, "the editor");
+  p.send("\t");
+  p.drain("the name box focused");
+  flood.idle_kb = p.rss_kb();
+  std::string chunk(1 << 20, 'q');
+  uint32_t seed = 1;
+  p.send("\x1b]");
+  for (int mb = 0; mb < 96; ++mb) {
+    for (char& c : chunk) {
+      seed = seed * 1103515245u + 12345u;
+      c = static_cast<char>(0x20 + (seed >> 16) % 0x5F);
+    }
+    p.send(chunk);
+  }
+  p.send("\a");
+  const std::string letters(64 * 1024, 'a');
+  for (int k = 0; k < 64; ++k) p.send(letters);
+  const auto interrupted = p.send("\x03");
+  const PtyProgram::Ending end = p.wait_for_end();
+  flood.interrupt_ms = std::chrono::duration<double, std::milli>(Clock::now() - interrupted).count();
+  if (end.status != 130) throw std::runtime_error("Ctrl+C after the flood ended with status " + std::to_string(end.status));
+  flood.peak_kb = end.peak_rss_kb;
+  return flood;
+}
+
+void FloodRows(const char* quillmoor, const League& league) {
+  const Flood flood = SampleFlood(quillmoor, league);
+  const double growth_mb = static_cast<double>(flood.peak_kb - flood.idle_kb) / 1024;
+  const bool rss_ok = growth_mb <= 4;
+  const bool interrupt_ok = flood.interrupt_ms <= 100;
+  if (!rss_ok) ++g_failures;
+  if (!interrupt_ok) ++g_failures;
+  std::printf("%-52s %9.2f MB %9.2f MB %8s   <= 4 MB %s\n", "flood of 100 MB: peak RSS over idle (idle)", growth_mb,
+              static_cast<double>(flood.idle_kb) / 1024, "", rss_ok ? "ok" : "OVER");
+  std::printf("%-52s %9.0f ms %12s %8s   <= 100 ms %s\n", "flood of 100 MB: Ctrl+C -> ended", flood.interrupt_ms, "", "",
+              interrupt_ok ? "ok" : "OVER");
+}
+
 // Bytes sent for an action, next to the bytes of the same change drawn in
 // one step.
 struct Bytes {
@@ -326,6 +450,18 @@ void BytesRow(const char* what, const std::vector<Bytes>& samples, double goal) 
               ok ? "ok" : "OVER");
 }
 
+// Loading a 20,000-record league on reads slowed to 0.1 s: the screen is
+// never still for more than a second.
+void SlowLoadingRow(const char* quillmoor, const fs::path& root) {
+  const League league = MakeLeague(root, "slow", "SLOW.LGE", {20000, 400, 2000, 400 * 7700 / 22});
+  const SlowLoading loading = SampleSlowLoading(quillmoor, league);
+  const bool ok = loading.longest_still_ms <= 1000;
+  if (!ok) ++g_failures;
+  std::printf("%-52s %9.0f ms %12s %8s   <= 1 s %s\n", "reads slowed to 0.1 s: longest still screen",
+              loading.longest_still_ms, "", "", ok ? "ok" : "OVER");
+  std::printf("%-52s %s\n", "  pass titles drawn, in order:", loading.titles.c_str());
+}
+
 void SlowLinkRow(const char* what, const std::vector<SlowLink>& samples, double goal) {
   Step step;
   for (const SlowLink& s : samples) {
@@ -361,15 +497,35 @@ double MedianKb(std::vector<long> values) {
 int main(int argc, char** argv) {
   int samples = 7;
   const char* quillmoor = QUILLMOOR_BINARY;
+  bool start_up_only = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc) samples = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) quillmoor = argv[++i];
+    else if (std::strcmp(argv[i], "--start-up") == 0) start_up_only = true;
     else {
-      std::fprintf(stderr, "usage: %s [--samples N] [--program PATH]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--samples N] [--program PATH] [--start-up]\n", argv[0]);
       return 2;
     }
   }
   const char* limit = LIMIT_BINARY;
+  if (start_up_only) {
+    // Only the start-up, slow-reads and flood rows, on the small league.
+    try {
+      const testing_support::TempDir root;
+      const League small = MakeLeague(root.path(), "small", "SMALL.LGE", {1024, 22, 938, 7700});
+      std::printf("\n%-52s %12s %12s %8s   %s\n", "step (median)", "quillmoor", "limit", "ratio", "goal");
+      Row("start-up, 200 ms round trips, 1,024 records",
+          SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(200), true), 1.25);
+      Row("start-up, a terminal that never answers",
+          SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(0), false), 1.5);
+      SlowLoadingRow(quillmoor, root.path());
+      FloodRows(quillmoor, small);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "pty_bench: %s\n", e.what());
+      return 1;
+    }
+    return g_failures == 0 ? 0 : 1;
+  }
   try {
     const testing_support::TempDir root;
     std::printf("Making the leagues in %s ...\n", root.path().c_str());
@@ -389,6 +545,9 @@ int main(int argc, char** argv) {
       typed_ahead.push_back(SampleTypedAhead(quillmoor, big));
       digits.push_back(SampleFastDigits(quillmoor, big));
     }
+    std::printf("Start-up over a link of 200 ms round trips, and on a terminal that never answers ...\n");
+    const Step start_far = SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(200), true);
+    const Step start_unanswered = SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(0), false);
     std::printf("Over a slow link ...\n");
     const size_t frame_bytes = OneDownFrameBytes(quillmoor, small);
     const std::vector<SlowLink> at_56k{SampleSlowLink(quillmoor, small, 5600, frame_bytes)};
@@ -401,6 +560,10 @@ int main(int argc, char** argv) {
     Row("switch from the 30,000 rookies / full-frame redraw", on_big.to_free_agents, 5);
     Row("switch to the 30,000 rookies / full-frame redraw", on_big.to_rookies, 5);
     Row("one digit typed / one-cell echo", on_big.digit, 1.5);
+    Row("start-up, 200 ms round trips, 1,024 records", start_far, 1.25);
+    Row("start-up, a terminal that never answers", start_unanswered, 1.5);
+    SlowLoadingRow(quillmoor, root.path());
+    FloodRows(quillmoor, small);
     BytesRow("bytes: keys typed ahead at start / editor's frame", typed_ahead, 1.2);
     BytesRow("bytes: 10 fast digits / the same pasted at once", digits, 2);
     SlowLinkRow("56k: 150 Downs, last key -> final / one frame", at_56k, 3);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -25,7 +26,8 @@ constexpr unsigned short kCols = 80;
 
 }  // namespace
 
-PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
+PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                       const std::vector<std::pair<std::string, std::string>>& environment) {
   winsize size{};
   size.ws_row = kRows;
   size.ws_col = kCols;
@@ -43,6 +45,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::filesyst
     ::unsetenv("ESCDELAY");
     ::unsetenv("LINES");
     ::unsetenv("COLUMNS");
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
     ::execv(args[0], args.data());
     ::_exit(127);
   }
@@ -65,7 +68,8 @@ void PtyProgram::answer_position_requests(std::string_view bytes) {
   std::string seen = request_tail_;
   seen.append(bytes);
   for (size_t at = seen.find(kRequest); at != std::string::npos; at = seen.find(kRequest, at + kRequest.size())) {
-    if (answers_) send("\x1b[25;1R");
+    if (answers_ && round_trip_.count() == 0) send("\x1b[25;1R");
+    else if (answers_) answers_due_.push_back(Clock::now() + round_trip_);
     ++requests_;
   }
   const size_t keep = std::min(seen.size(), kRequest.size() - 1);
@@ -82,9 +86,27 @@ Clock::time_point PtyProgram::send(std::string_view bytes) {
   return Clock::now();
 }
 
+void PtyProgram::send_due_answers() {
+  size_t due = 0;
+  while (due < answers_due_.size() && answers_due_[due] <= Clock::now()) ++due;
+  for (size_t k = 0; k < due; ++k) send("\x1b[25;1R");
+  answers_due_.erase(answers_due_.begin(), answers_due_.begin() + static_cast<long>(due));
+}
+
 bool PtyProgram::read_some(std::chrono::milliseconds wait, std::string& into, Clock::time_point& last) {
+  // Answers due meanwhile go out on time.
+  const Clock::time_point until = Clock::now() + wait;
   pollfd p{master_, POLLIN, 0};
-  const int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
+  int ready = 0;
+  for (;;) {
+    send_due_answers();
+    Clock::time_point wake = until;
+    if (!answers_due_.empty()) wake = std::min(wake, answers_due_.front());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now());
+    ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
+    if (ready != 0 || Clock::now() >= until) break;
+  }
+  send_due_answers();
   if (ready <= 0) return false;
   char buffer[65536];
   size_t room = sizeof buffer;
@@ -105,6 +127,7 @@ bool PtyProgram::read_some(std::chrono::milliseconds wait, std::string& into, Cl
     }
     if (n > 0) {
       bytes_read_ += static_cast<size_t>(n);
+      output_.append(buffer, static_cast<size_t>(n));
       last = Clock::now();
       into.append(buffer, static_cast<size_t>(n));
       answer_position_requests(std::string_view(buffer, static_cast<size_t>(n)));
@@ -176,6 +199,20 @@ PtyProgram::Ending PtyProgram::wait_for_end() {
       // The terminal closed; the process is about to be reaped.
     }
   }
+}
+
+long PtyProgram::rss_kb() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+    std::getline(status, key);
+  }
+  return 0;
 }
 
 std::string VisibleText(std::string_view output) {

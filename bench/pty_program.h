@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -20,7 +21,8 @@ class PtyProgram {
  public:
   // Starts argv[0] with these arguments in folder; throws std::runtime_error
   // when the terminal or the process cannot be made.
-  PtyProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder);
+  PtyProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+             const std::vector<std::pair<std::string, std::string>>& environment = {});
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
@@ -58,7 +60,15 @@ class PtyProgram {
   // pieces of a hundredth of a second's worth; 0, the default, takes it as
   // fast as it comes.
   void set_link_rate(int bytes_per_second) { link_rate_ = bytes_per_second; }
-  // Every byte of output read so far.
+  // A link with this round trip: the answer to a position request reaches
+  // the program a whole round trip after the request left it. (The one-way
+  // delay of the output and of the keys is the same for every program, so
+  // the rows add it rather than model it.) 0, the default, answers at once.
+  void set_round_trip(std::chrono::milliseconds round_trip) { round_trip_ = round_trip; }
+  // The resident set now, in kilobytes.
+  long rss_kb() const;
+  // Every byte of output read so far, and its count.
+  const std::string& output() const { return output_; }
   size_t bytes_read() const { return bytes_read_; }
   // When the last byte read has gone through the slow link.
   Clock::time_point link_done() const { return link_free_at_; }
@@ -67,14 +77,18 @@ class PtyProgram {
 
  private:
   void answer_position_requests(std::string_view bytes);
+  void send_due_answers();
   // Reads what is there within wait; false when nothing came.
   bool read_some(std::chrono::milliseconds wait, std::string& into, Clock::time_point& last);
   int master_ = -1;
   pid_t pid_ = -1;
   bool answers_ = true;
+  std::chrono::milliseconds round_trip_{0};
+  std::vector<Clock::time_point> answers_due_;  // in the order of the requests
   int link_rate_ = 0;
   Clock::time_point link_free_at_{};
   size_t bytes_read_ = 0;
+  std::string output_;
   int requests_ = 0;
   std::string request_tail_;  // the end of the last read, a request's start perhaps
 };

@@ -3,9 +3,9 @@
 // undefined behaviour; the same events whether the bytes come in one read,
 // in pieces of any length or a byte at a time; never more than 64 bytes
 // held back for an unfinished sequence. And over a stream made of typed
-// letters among control sequences and strings of any length and content:
-// exactly the typed letters come out as characters, no byte of a sequence
-// ever does.
+// letters among control sequences, strings and pastes of any length and
+// content, a few far past every bound the decoder has: exactly the typed
+// letters come out as characters, no byte of a sequence ever does.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -63,49 +63,105 @@ void CheckPieces(std::string_view bytes, FuzzedDataProvider& choices) {
   Require(SameEvents(Decode(bytes, {1}), whole), "bytes read one at a time decode as read whole");
 }
 
-// A control sequence or string as a terminal might send it, of any length.
-std::string SequenceFrom(FuzzedDataProvider& data) {
+// Past this many bytes a sequence, a string or a paste runs on beyond every
+// bound the decoder has; a few inputs are made that long.
+constexpr size_t kPastEveryBound = (size_t{1} << 20) + 4096;
+
+// A body run on past every bound by repeating it.
+std::string LongRun(std::string body, char filler) {
+  if (body.empty()) body = filler;
+  std::string run;
+  run.reserve(kPastEveryBound + body.size());
+  while (run.size() < kPastEveryBound) run += body;
+  return run;
+}
+
+// A control sequence or string as a terminal might send it, of any length,
+// in its ESC form or opened by a C1 control sent as a UTF-8 character;
+// once in a while one far past every bound (long_runs counts them, so that
+// an input makes only a few).
+std::string SequenceFrom(FuzzedDataProvider& data, int& long_runs) {
   const size_t length = data.ConsumeIntegralInRange<size_t>(0, 160);
+  const bool long_run = long_runs < 1 && data.ConsumeIntegralInRange(0, 63) == 63;
+  if (long_run) ++long_runs;
+  const bool c1 = data.ConsumeBool();
   std::string body;
   switch (data.ConsumeIntegralInRange(0, 1)) {
     case 0: {
       // CSI: parameter and intermediate bytes, a final byte. A paste start
       // and an X10 report header are no control sequence of this kind.
       for (size_t i = 0; i < length; ++i) body += static_cast<char>(data.ConsumeIntegralInRange(0x20, 0x3F));
+      if (long_run) body = LongRun(body, '1');
       const char final = static_cast<char>(data.ConsumeIntegralInRange(0x40, 0x7E));
+      if (c1) return "\xc2\x9b" + body + final;
       if (body.empty() && final == 'M') return "\033[1M";
       if (body == "200" && final == '~') return "\033[0~";
       return "\033[" + body + final;
     }
     default: {
       static constexpr char kOpeners[] = {']', 'P', '_', '^', 'X'};
-      const char opener = kOpeners[data.ConsumeIntegralInRange<size_t>(0, sizeof kOpeners - 1)];
+      static constexpr const char* kC1Openers[] = {"\xc2\x9d", "\xc2\x90", "\xc2\x9f", "\xc2\x9e", "\xc2\x98"};
+      const size_t opener = data.ConsumeIntegralInRange<size_t>(0, sizeof kOpeners - 1);
       for (size_t i = 0; i < length; ++i) {
         const char b = static_cast<char>(data.ConsumeIntegral<uint8_t>());
-        if (b != '\a' && b != '\033' && b != '\x18' && b != '\x1A' && b != '\x03') body += b;
+        // Nothing that ends a string early: its terminators, ESC, Ctrl+C,
+        // and the first byte of ST as a character.
+        if (b != '\a' && b != '\033' && b != '\x18' && b != '\x1A' && b != '\x03' && b != '\xc2') body += b;
       }
-      return std::string("\033") + opener + body + (data.ConsumeBool() ? "\a" : "\033\\");
+      if (long_run) body = LongRun(body, 'q');
+      static constexpr const char* kEnds[] = {"\a", "\033\\", "\xc2\x9c"};
+      const char* end = kEnds[data.ConsumeIntegralInRange<size_t>(0, 2)];
+      return (c1 ? std::string(kC1Openers[opener]) : std::string("\033") + kOpeners[opener]) + body + end;
     }
   }
 }
 
+// A bracketed paste of letters, line breaks and sequences; once in a while
+// one far past its bound.
+std::string PasteFrom(FuzzedDataProvider& data, int& long_runs) {
+  std::string body;
+  const size_t length = data.ConsumeIntegralInRange<size_t>(0, 80);
+  for (size_t i = 0; i < length; ++i) {
+    switch (data.ConsumeIntegralInRange(0, 3)) {
+      case 0: body += "\r\n"; break;
+      case 1: body += "\033[B\033s"; break;
+      default: body += static_cast<char>(data.ConsumeIntegralInRange('a', 'z'));
+    }
+  }
+  if (long_runs < 1 && data.ConsumeIntegralInRange(0, 63) == 63) {
+    ++long_runs;
+    body = LongRun(body, 'p');
+  }
+  return "\033[200~" + body + "\033[201~";
+}
+
+// Letters typed among control sequences, strings and pastes: exactly the
+// typed letters come out as characters, in order; no byte of a sequence, a
+// string or a paste ever does, however long it runs.
 void CheckSequencesAmongLetters(FuzzedDataProvider& data) {
   std::string bytes;
   std::string typed;
+  int long_runs = 0;
+  bool pasted = false;
   while (data.remaining_bytes() > 0) {
-    if (data.ConsumeBool()) {
-      const char letter = static_cast<char>(data.ConsumeIntegralInRange('a', 'z'));
-      bytes += letter;
-      typed += letter;
-    } else {
-      bytes += SequenceFrom(data);
+    switch (data.ConsumeIntegralInRange(0, 4)) {
+      case 0:
+      case 1: {
+        const char letter = static_cast<char>(data.ConsumeIntegralInRange('a', 'z'));
+        bytes += letter;
+        typed += letter;
+        break;
+      }
+      case 2: bytes += PasteFrom(data, long_runs); pasted = true; break;
+      default: bytes += SequenceFrom(data, long_runs);
     }
   }
   std::string decoded;
-  for (const InputEvent& e : Decode(bytes, {7})) {
-    Require(e.type != InputEvent::Type::Paste && e.type != InputEvent::Type::Refused &&
-                e.type != InputEvent::Type::Interrupt,
-            "a sequence is neither pasted nor typed text");
+  // Long runs in reads of a terminal read's size, the rest in small pieces.
+  for (const InputEvent& e : Decode(bytes, {bytes.size() > kPastEveryBound ? size_t{4096} : size_t{7}})) {
+    Require(e.type != InputEvent::Type::Refused && e.type != InputEvent::Type::Interrupt,
+            "a sequence is neither refused nor an interrupt");
+    Require(pasted || e.type != InputEvent::Type::Paste, "a sequence is no paste");
     if (e.type == InputEvent::Type::Key && e.key == tk::Key::Char) {
       Require(!e.alt && !e.ctrl, "no byte of a sequence comes out as Alt or Ctrl with a key");
       decoded += static_cast<char>(e.ch);

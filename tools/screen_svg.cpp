@@ -89,7 +89,10 @@ std::string ScreenSvg(const tk::Screen& screen, std::string_view title) {
              cells[static_cast<size_t>(end)].fore == first.fore)
         ++end;
       out += "<text class=\"c" + Number(first.fore & 15) + "\" x=\"";
-      for (int c = col; c < end; ++c) out += (c == col ? "" : " ") + Number(c * kCellWidth);
+      for (int c = col; c < end; ++c) {
+        if (c != col) out += ' ';
+        out += Number(c * kCellWidth);
+      }
       out += "\" y=\"" + Number(row * kCellHeight + kBaseline) + "\">";
       for (int c = col; c < end; ++c) AppendGlyph(out, cells[static_cast<size_t>(c)].ch);
       out += "</text>\n";

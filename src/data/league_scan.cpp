@@ -26,7 +26,7 @@ std::string ValidIds(int64_t records) {
 
 }  // namespace
 
-std::vector<int32_t> FindTeamRecords(tk::FileServices& files) {
+std::vector<int32_t> FindTeamRecords(tk::FileServices& files, const std::function<void()>& between_pieces) {
   const int64_t length = files.length(kLeagueFile);
   std::vector<int32_t> positions;
   // Pieces overlap by three bytes: a tag that spans two pieces is found
@@ -37,6 +37,7 @@ std::vector<int32_t> FindTeamRecords(tk::FileServices& files) {
     files.get_bytes(kLeagueFile, start + 1, piece);
     for (const int32_t local : FindTeamRecordStarts(piece)) positions.push_back(static_cast<int32_t>(start + local));
     if (start + static_cast<int64_t>(piece.size()) >= length) break;
+    if (between_pieces) between_pieces();
   }
   if (positions.size() > static_cast<size_t>(INT16_MAX))
     throw tk::RuntimeError("Overflow", "the league holds more than 32,767 team records");

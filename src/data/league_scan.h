@@ -4,6 +4,7 @@
 // player file. The loading passes stop at the first problem, the batch check
 // lists them all; both word them through here.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,10 @@
 
 // The 1-based byte positions of every team record of the open league file,
 // in file order. The file is read a piece at a time, so that a large league
-// needs no buffer of its size. More than 32,767 records is the runtime error
-// "Overflow".
-std::vector<int32_t> FindTeamRecords(tk::FileServices& files);
+// needs no buffer of its size; between_pieces, when given, runs after each
+// piece but the last, so that a caller can show that a slow read goes on.
+// More than 32,767 records is the runtime error "Overflow".
+std::vector<int32_t> FindTeamRecords(tk::FileServices& files, const std::function<void()>& between_pieces = {});
 
 // The team record at position cannot be read: its tag lies in the first
 // 5 bytes ("Bad record number").

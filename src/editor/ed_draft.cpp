@@ -156,7 +156,10 @@ void LoadTeams() {
   StartPass("Loading Teams", length / unit);
   tk::MhGauge& gauge = Gauge();
   for (int64_t i = unit; i <= length; i += unit) gauge.SetValue(static_cast<int16_t>(i / unit));
-  TeamOffset = FindTeamRecords(Files());
+  // On a slow disk the scan takes a while after the gauge has run: the
+  // pass's title still goes out as soon as the terminal has taken the frame
+  // before it.
+  TeamOffset = FindTeamRecords(Files(), [] { tk::Session::Current().RefreshWhenDue(); });
   TeamCount = static_cast<int16_t>(TeamOffset.size());
 }
 

@@ -51,4 +51,13 @@ Roster PoolRoster() {
   return roster;
 }
 
+PoolImportFolder::PoolImportFolder(std::string_view csv) {
+  WriteFileBytes(dir / "L.LGE", LeagueBytes(400, {{0, PoolRoster()}}));
+  WriteFileBytes(dir / "L.PYR", PoolPlayerFileBytes());
+  WriteFileBytes(dir / "in.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
+  line.action = Action::Import;
+  line.csv = (dir / "in.csv").string();
+  line.league = (dir / "L.LGE").string();
+}
+
 }  // namespace testing_support

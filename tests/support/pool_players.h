@@ -6,9 +6,12 @@
 // injuries, and a name field with bytes after its zero byte. Record 2 is
 // the one a roster names; the rest are rookies (years 0) or free agents.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "support/league_fixture.h"
+#include "support/temp_dir.h"
 
 namespace testing_support {
 
@@ -21,5 +24,13 @@ inline constexpr int16_t kPoolRostered = 2;
 std::vector<uint8_t> PoolPlayerFileBytes();
 // A roster whose every slot names record 2.
 Roster PoolRoster();
+
+// A league of these players (L.LGE, L.PYR) in a folder of its own with a
+// CSV beside it (in.csv), and the command line that imports it.
+struct PoolImportFolder {
+  explicit PoolImportFolder(std::string_view csv);
+  TempDir dir;
+  CommandLine line;
+};
 
 }  // namespace testing_support

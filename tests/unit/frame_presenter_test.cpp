@@ -177,73 +177,110 @@ TEST_F(PresenterTest, ResizeAndColourModeChangeRepaintEveryCell) {
 
 // At most one frame in flight: after a frame the terminal is asked where
 // its cursor is, and the next frame waits for the answer, which comes only
-// once the terminal has taken the frame's bytes.
+// once the terminal has taken the frame's bytes. The first frame goes out
+// at once; its request finds out whether the terminal answers at all.
 struct InFlightTest : PresenterTest {
-  InFlightTest() {
-    terminal.answers_asked = true;
-    presenter.probe(terminal);
+  InFlightTest() { terminal.answers_asked = true; }
+  // The first frame, answered: the terminal is known to answer.
+  void answering_terminal() {
+    presenter.present(WithPercent(0), terminal);
+    presenter.answered(terminal);
   }
 };
 
 TEST_F(InFlightTest, FramesWaitForTheAnswerAndTheNewestGoesOut) {
   presenter.present(WithPercent(0), terminal);
-  EXPECT_EQ(terminal.updates, 0) << "the probe is not answered yet";
+  EXPECT_TRUE(terminal.shows(WithPercent(0))) << "the first frame goes out at once";
   presenter.answered(terminal);
-  EXPECT_TRUE(terminal.shows(WithPercent(0)));
-  EXPECT_EQ(terminal.asked, 2) << "the probe and the frame";
+  EXPECT_EQ(terminal.asked, 1);
+  now_ms += 100;
+  presenter.present(WithPercent(1), terminal);
+  EXPECT_TRUE(terminal.shows(WithPercent(1)));
+  EXPECT_EQ(terminal.asked, 2);
 
   // A held key over a slow link: 30 states while the frame is on its way.
-  for (int i = 1; i <= 30; ++i) {
+  for (int i = 2; i <= 31; ++i) {
     now_ms += 33;
     presenter.present(WithPercent(i), terminal);
     presenter.present_pending(terminal);
   }
-  EXPECT_EQ(terminal.updates, 1) << "nothing more goes out before the answer";
+  EXPECT_EQ(terminal.updates, 2) << "nothing more goes out before the answer";
   EXPECT_GE(presenter.answer_wait_ms(), 0) << "a frame waits";
   presenter.answered(terminal);
-  EXPECT_EQ(terminal.updates, 2);
-  EXPECT_TRUE(terminal.shows(WithPercent(30))) << "the newest state, not the next one";
+  EXPECT_EQ(terminal.updates, 3);
+  EXPECT_TRUE(terminal.shows(WithPercent(31))) << "the newest state, not the next one";
   presenter.answered(terminal);
-  EXPECT_EQ(terminal.updates, 2) << "nothing was waiting";
+  EXPECT_EQ(terminal.updates, 3) << "nothing was waiting";
   EXPECT_EQ(presenter.answer_wait_ms(), -1);
 }
 
-TEST_F(InFlightTest, ATerminalThatNeverAnswersIsGivenUpOnOnce) {
+// Until the first answer frames do not wait, and only the first frame's
+// request is out: a terminal that never answers costs nothing at start and
+// is given up on once.
+TEST_F(InFlightTest, ATerminalThatNeverAnswersCostsNothingAndIsGivenUpOnOnce) {
   presenter.present(WithPercent(1), terminal);
-  EXPECT_EQ(presenter.answer_wait_ms(), FramePresenter::kFirstAnswerMs);
-  now_ms += FramePresenter::kFirstAnswerMs - 1;
-  presenter.present_pending(terminal);
-  EXPECT_EQ(terminal.updates, 0);
-  now_ms += 1;
-  EXPECT_EQ(presenter.answer_wait_ms(), -1);
-  presenter.present_pending(terminal);
   EXPECT_TRUE(terminal.shows(WithPercent(1)));
-  EXPECT_EQ(terminal.asked, 1) << "never asked again";
+  EXPECT_EQ(presenter.answer_left_ms(), FramePresenter::kFirstAnswerMs) << "an answer is due";
   for (int i = 2; i <= 5; ++i) {
-    now_ms += 100;
+    now_ms += 20;
     presenter.present(WithPercent(i), terminal);
     EXPECT_TRUE(terminal.shows(WithPercent(i))) << "frames go out as they come";
   }
-  EXPECT_EQ(terminal.asked, 1);
+  EXPECT_EQ(terminal.asked, 1) << "one request until the terminal is known";
+  now_ms += FramePresenter::kFirstAnswerMs;
+  EXPECT_EQ(presenter.answer_left_ms(), -1);
+  for (int i = 6; i <= 9; ++i) {
+    now_ms += 100;
+    presenter.present(WithPercent(i), terminal);
+    EXPECT_TRUE(terminal.shows(WithPercent(i)));
+  }
+  EXPECT_EQ(terminal.asked, 1) << "never asked again";
+  EXPECT_EQ(presenter.answer_left_ms(), -1);
 
   // A late answer shows that it answers after all: asked again.
   presenter.answered(terminal);
   now_ms += 100;
-  presenter.present(WithPercent(6), terminal);
+  presenter.present(WithPercent(10), terminal);
   EXPECT_EQ(terminal.asked, 2);
 }
 
 TEST_F(InFlightTest, ALostAnswerHoldsTheNewestFrameOnlyForAWhile) {
-  presenter.answered(terminal);
+  answering_terminal();
+  now_ms += 100;
   presenter.present(WithPercent(1), terminal);
   presenter.present(WithPercent(2), terminal);
-  now_ms += FramePresenter::kLateAnswerMs;
+  now_ms += FramePresenter::kLateAnswerMs - 1;
+  presenter.present_pending(terminal);
+  EXPECT_TRUE(terminal.shows(WithPercent(1)));
+  now_ms += 1;
   presenter.present_pending(terminal);
   EXPECT_TRUE(terminal.shows(WithPercent(2)));
 }
 
+// One answer lost, then every answer prompt: the loss costs one wait, and
+// every later frame goes out as soon as its predecessor's answer is in.
+TEST_F(InFlightTest, ALostAnswerCostsOneWaitNotEveryFrame) {
+  answering_terminal();
+  now_ms += 100;
+  presenter.present(WithPercent(1), terminal);  // its answer is lost
+  presenter.present(WithPercent(2), terminal);
+  now_ms += FramePresenter::kLateAnswerMs;
+  presenter.present_pending(terminal);
+  ASSERT_TRUE(terminal.shows(WithPercent(2)));
+  for (int i = 3; i <= 12; ++i) {
+    now_ms += 5;
+    presenter.answered(terminal);  // the answer to the frame before
+    now_ms += 5;
+    presenter.present(WithPercent(i), terminal);
+    presenter.present_pending(terminal);
+    EXPECT_TRUE(terminal.shows(WithPercent(i))) << "frame " << i << " waits for nothing more";
+  }
+  EXPECT_EQ(presenter.unanswered(), 1) << "only the last frame's request is out";
+}
+
 TEST_F(InFlightTest, TheFinalStateGoesOutWithoutAnotherRequest) {
-  presenter.answered(terminal);
+  answering_terminal();
+  now_ms += 100;
   presenter.present(WithPercent(1), terminal);
   presenter.present(WithPercent(2), terminal);
   const int asked = terminal.asked;
@@ -254,7 +291,7 @@ TEST_F(InFlightTest, TheFinalStateGoesOutWithoutAnotherRequest) {
 }
 
 TEST_F(InFlightTest, NoRequestWhereTheAnswerWouldReadAsAKey) {
-  presenter.answered(terminal);
+  answering_terminal();
   terminal.answers_asked = false;
   presenter.present(WithPercent(1), terminal);
   now_ms += 100;

@@ -56,14 +56,9 @@ struct ImportRun {
 };
 
 ImportRun Import(FaultyFiles* os, const std::function<void(FaultyFiles&)>& arm) {
-  TempDir dir;
-  WriteFileBytes(dir / "L.LGE", testing_support::LeagueBytes(400, {{0, testing_support::PoolRoster()}}));
-  WriteFileBytes(dir / "L.PYR", testing_support::PoolPlayerFileBytes());
-  WriteFileBytes(dir / "in.csv", std::vector<uint8_t>(kCsv.begin(), kCsv.end()));
-  CommandLine line;
-  line.action = Action::Import;
-  line.csv = (dir / "in.csv").string();
-  line.league = (dir / "L.LGE").string();
+  testing_support::PoolImportFolder folder(kCsv);
+  const TempDir& dir = folder.dir;
+  const CommandLine& line = folder.line;
   std::ostringstream out, err;
   ImportRun run;
   if (os != nullptr) arm(*os);
@@ -182,24 +177,16 @@ TEST(ImportFaultLoops, ThePlayerFileEndsAllOldOrAllNewOrTheMessageNamesWhatMayBe
 // A league, its player file and the CSV of the loops above in a folder of
 // their own, kept from one run to the next.
 struct League {
-  TempDir dir;
-  League() {
-    WriteFileBytes(dir / "L.LGE", testing_support::LeagueBytes(400, {{0, testing_support::PoolRoster()}}));
-    WriteFileBytes(dir / "L.PYR", testing_support::PoolPlayerFileBytes());
-    WriteFileBytes(dir / "in.csv", std::vector<uint8_t>(kCsv.begin(), kCsv.end()));
-  }
+  testing_support::PoolImportFolder folder{kCsv};
+  const TempDir& dir = folder.dir;
   struct Run {
     int status = -1;
     std::string out, err;
   };
   Run Import(tk::OsFiles& os) const {
-    CommandLine line;
-    line.action = Action::Import;
-    line.csv = (dir / "in.csv").string();
-    line.league = (dir / "L.LGE").string();
     std::ostringstream out, err;
     Run run;
-    run.status = RunImport(line, out, err, os);
+    run.status = RunImport(folder.line, out, err, os);
     run.out = out.str();
     run.err = err.str();
     return run;

@@ -115,14 +115,9 @@ std::vector<Case> Cases() {
 }
 
 Outcome Import(const Case& c) {
-  TempDir dir;
-  WriteFileBytes(dir / "L.LGE", testing_support::LeagueBytes(400, {{0, testing_support::PoolRoster()}}));
-  WriteFileBytes(dir / "L.PYR", testing_support::PoolPlayerFileBytes());
-  WriteFileBytes(dir / "in.csv", std::vector<uint8_t>(kCsv.begin(), kCsv.end()));
-  CommandLine line;
-  line.action = Action::Import;
-  line.csv = (dir / "in.csv").string();
-  line.league = (dir / "L.LGE").string();
+  testing_support::PoolImportFolder folder(kCsv);
+  const TempDir& dir = folder.dir;
+  CommandLine& line = folder.line;
   line.dry_run = c.dry_run;
   Disk disk;
   c.arm(disk, dir / "L.PYR");

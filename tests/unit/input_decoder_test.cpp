@@ -112,6 +112,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"cursor reports amid keys", "a\033[25;1R\033[2;80Rb\033[1;2R\033[1;5R",
              {"char a", "cursor at 25,1", "cursor at 2,80", "char b", "F3", "ctrl F3"}},
         Case{"not a cursor report", "\033[25R\033[;1R\033[3;0R\033[3;1;1R\033[3:1R", {}},
+        // An answer inside a paste goes to the frames, not into the text.
+        Case{"a cursor report inside a paste", "\033[200~ab\033[25;1Rcd\033[201~", {"cursor at 25,1", "paste abcd"}},
+        // C1 controls sent as UTF-8 characters: CSI (U+009B) and the string
+        // openers pass over what they open, the rest are dropped alone.
+        Case{"a C1 CSI as a character", "\xc2\x9b" "31mk\xc2\x9b" "1;2Rz", {"char k", "char z"}},
+        Case{"a C1 OSC ended by ST, both as characters", "\xc2\x9d" "0;title\xc2\x9ck", {"char k"}},
+        Case{"C1 DCS, SOS, PM and APC ended by ESC \\", "\xc2\x90q\033\\\xc2\x98q\033\\\xc2\x9eq\033\\\xc2\x9fq\aa",
+             {"char a"}},
+        Case{"other C1 characters alone", "\xc2\x80\xc2\x85\xc2\x9c\xc2\x8dk", {"char k"}},
+        Case{"a C1 CSI in a paste and after Esc", "\033[200~a\xc2\x9b" "31mb\033[201~\033\xc2\x9b" "2Jc",
+             {"paste ab", "char c"}},
+        Case{"an OSC string ended by ST as a character", "\033]11;rgb\xc2\x9ck", {"char k"}},
         Case{"SGR press and release", "\033[<0;6;4M\033[<0;6;4m", {"press 5,3", "release 5,3"}},
         Case{"wheel in both formats", "\033[M`!!\033[Ma!!\033[<64;2;2M\033[<65;2;2M",
              {"wheel up 0,0", "wheel down 0,0", "wheel up 1,1", "wheel down 1,1"}},
@@ -284,14 +296,79 @@ TEST(SequenceBoundTest, KeyAfterALongBrokenSequenceIsNotHeld) {
   }
 }
 
-// A sequence that runs on past the bound ends there: what follows is
-// decoded as it comes, so a stream that never ends cannot hold the keys.
-TEST(SequenceBoundTest, SequencePastTheBoundEndsThere) {
+// Past every bound, whatever its length: each kind, in its ESC form or as a
+// C1 character, is passed over up to its end (whole) or a pause (cut off),
+// nothing of it is typed, and what is held back stays a few bytes.
+TEST(SequenceBoundTest, NothingPastTheBoundIsTyped) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  const size_t past = (size_t{1} << 20) + 4096 + 3;
+  std::vector<SequenceKind> kinds(std::begin(kKinds), std::end(kKinds));
+  kinds.push_back({"C1 CSI", "\xc2\x9b", '1', "~"});
+  kinds.push_back({"C1 OSC", "\xc2\x9d", 'q', "\xc2\x9c"});
+  for (const SequenceKind& kind : kinds) {
+    for (const bool terminated : {true, false}) {
+      const std::string bytes = Sequence(kind, past, terminated);
+      InputDecoder decoder(kNamed);
+      for (size_t at = 0; at < bytes.size(); at += 4096) {
+        decoder.feed(std::string_view(bytes).substr(at, 4096), 0);
+        EXPECT_LE(decoder.held_bytes(), 64u) << kind.what;
+        EXPECT_FALSE(decoder.has_event()) << kind.what << " at " << at;
+      }
+      EXPECT_EQ(decoder.holding(), !terminated) << kind.what;
+      if (!terminated) decoder.flush(25);
+      decoder.feed("k", 30);
+      EXPECT_EQ(TakeAll(decoder), kOnlyK) << kind.what << (terminated ? " whole" : " cut off");
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
+
+// A string that never ends: Ctrl+C inside it acts at once, however far past
+// the bound it comes.
+TEST(SequenceBoundTest, CtrlCActsInAStringPastTheBound) {
   InputDecoder decoder;
   decoder.feed("\033]" + std::string((size_t{1} << 20) + 1, 'q'), 0);
   decoder.feed("\x03", 0);
-  EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"char q", "interrupt"}));
+  EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"interrupt"}));
   EXPECT_FALSE(decoder.holding());
+}
+
+// While a position request is unanswered, every start of an answer is held
+// for the rest of it, however long that takes (the caller's wait): split at
+// any byte, the two pieces are one answer. The start of a key that only
+// looks like one (Shift+F3, ESC [ 1 ; 2 R) is not an answer's start, and
+// neither are other keys' sequences.
+TEST(DecoderWaitTest, TheStartOfAnAnswerIsKnown) {
+  const std::string answer = "\033[25;80R";
+  for (size_t at = 1; at < answer.size(); ++at) {
+    InputDecoder decoder;
+    decoder.feed(answer.substr(0, at), 0);
+    EXPECT_TRUE(decoder.holding_answer_start()) << "split after byte " << at;
+    EXPECT_FALSE(decoder.has_event());
+    decoder.feed(answer.substr(at), 60);
+    EXPECT_EQ(TakeAll(decoder), std::vector<std::string>{"cursor at 25,80"}) << "split after byte " << at;
+    EXPECT_FALSE(decoder.holding());
+  }
+  for (const std::string key : {"\033[1;", "\033[1;2", "\033O", "\033[3~", "\033[<", "\033[?", "\033[2;3;", "a"}) {
+    InputDecoder decoder;
+    decoder.feed(key, 0);
+    EXPECT_FALSE(decoder.holding_answer_start()) << key;
+  }
+  InputDecoder decoder;
+  decoder.feed("\033[200~ab\033[2", 0);
+  EXPECT_TRUE(decoder.holding_answer_start()) << "inside a paste too";
+  decoder.feed("5;1Rc\033[201~", 60);
+  EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"cursor at 25,1", "paste abc"}));
+}
+
+// With no answer due the caller flushes after the escape delay: an Esc is
+// the Esc key, and what follows it is decoded on its own.
+TEST(DecoderWaitTest, WithNoAnswerDueAnEscapeIsTheEscKey) {
+  InputDecoder decoder;
+  decoder.feed("\033", 0);
+  decoder.flush(25);
+  decoder.feed("[1;2R", 60);
+  EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"Esc", "char [", "char 1", "char ;", "char 2", "char R"}));
 }
 
 TEST(DecoderWaitTest, HoldsAnEscapeUntilTheDelayPasses) {
@@ -333,24 +410,31 @@ TEST(DecoderWaitTest, EmptyPasteCutOffLetsKeysThrough) {
   EXPECT_EQ(TakeAll(decoder), std::vector<std::string>{"alt char x"});
 }
 
-// A paste with no end marker that runs on past the bound ends there.
-TEST(DecoderWaitTest, PastePastTheBoundEndsThere) {
-  InputDecoder decoder;
-  const std::string text((size_t{1} << 20) + 2, 'x');
-  decoder.feed("\033[200~", 0);
-  for (size_t at = 0; at < text.size(); at += 4096) {
-    decoder.feed(text.substr(at, 4096), 0);
-    EXPECT_LE(decoder.held_bytes(), 64u);
+// A paste that runs on past the bound is cut there: the rest of it, line
+// breaks and Esc with a letter among it, is passed over up to its end
+// marker, or a pause when that never comes, and the key after it acts.
+TEST(DecoderWaitTest, PastePastTheBoundIsCutThere) {
+  for (const bool ended : {true, false}) {
+    InputDecoder decoder;
+    const std::string text((size_t{1} << 20) + 2, 'x');
+    decoder.feed("\033[200~", 0);
+    for (size_t at = 0; at < text.size(); at += 4096) {
+      decoder.feed(text.substr(at, 4096), 0);
+      EXPECT_LE(decoder.held_bytes(), 64u);
+    }
+    decoder.feed("y\rz\033s\033[A" + std::string(ended ? "\033[201~" : ""), 0);
+    if (!ended) decoder.flush(25);
+    decoder.feed("k", 30);
+    size_t pasted = 0;
+    std::vector<std::string> after;
+    while (decoder.has_event()) {
+      const InputEvent e = decoder.take();
+      if (e.type == InputEvent::Type::Paste) pasted += e.text.size();
+      else after.push_back(Describe(e));
+    }
+    EXPECT_EQ(pasted, size_t{1} << 20) << (ended ? "ended" : "cut off");
+    EXPECT_EQ(after, kOnlyK) << (ended ? "ended" : "cut off");
   }
-  size_t pasted = 0;
-  std::vector<std::string> after;
-  while (decoder.has_event()) {
-    const InputEvent e = decoder.take();
-    if (e.type == InputEvent::Type::Paste) pasted += e.text.size();
-    else after.push_back(Describe(e));
-  }
-  EXPECT_EQ(pasted, size_t{1} << 20);
-  EXPECT_EQ(after, (std::vector<std::string>{"char x", "char x"}));
 }
 
 TEST(DecoderWaitTest, LargePasteArrivesWhole) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <optional>
 
 #include "toolkit/terminal/curses_state.h"
@@ -51,17 +52,28 @@ void CursesTerminal::State::set_up_keys() {
 }
 
 bool CursesTerminal::State::read_input(int wait_ms) {
-  std::array<pollfd, 2> watched{pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{resize_watch->fd(), POLLIN, 0}};
-  const int ready = ::poll(watched.data(), watched[1].fd >= 0 ? 2 : 1, wait_ms);
-  if (ready < 0) return true;  // a signal: look again
-  if (ready == 0) return false;
+  const size_t room = kHeldInput - (unread.size() - unread_start);
+  const bool reading = room > 0 && !input_closed;
+  std::array<pollfd, 2> watched{pollfd{reading ? STDIN_FILENO : -1, POLLIN, 0},
+                                pollfd{resize_watch->fd(), POLLIN, 0}};
+  const int ready_fds = ::poll(watched.data(), watched[1].fd >= 0 ? 2 : 1, wait_ms);
+  if (ready_fds < 0) return true;  // a signal: look again
+  if (ready_fds == 0) return false;
   if (watched[1].revents & POLLIN) apply_resize();
   if (watched[0].revents & POLLIN) {
     std::array<char, kReadSize> bytes{};
-    const ssize_t n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
+    const ssize_t n = ::read(STDIN_FILENO, bytes.data(), std::min(bytes.size(), room));
     if (n > 0) {
       last_byte_ms = SteadyClockMs();
-      decoder.feed(std::string_view(bytes.data(), static_cast<size_t>(n)), last_byte_ms);
+      const std::string_view got(bytes.data(), static_cast<size_t>(n));
+      // Ctrl+C is the byte 3 wherever it comes: no sequence, report or
+      // character holds one.
+      if (got.find('\x03') != std::string_view::npos) interrupted = true;
+      if (unread_start > 0 && unread_start >= unread.size() / 2) {
+        unread.erase(0, unread_start);
+        unread_start = 0;
+      }
+      unread.append(got);
       return true;
     }
     // End of file, or an error other than an interruption: no more input.
@@ -72,10 +84,24 @@ bool CursesTerminal::State::read_input(int wait_ms) {
   return true;
 }
 
-// What was decoded before the end still counts.
-void CursesTerminal::State::close_input() {
-  input_closed = true;
-  decoder.flush(SteadyClockMs());
+// What was read before the end still counts: decode_unread takes it.
+void CursesTerminal::State::close_input() { input_closed = true; }
+
+void CursesTerminal::State::decode_unread() {
+  while (!all_decoded() && ready.size() < kReadyBound) {
+    const size_t n = std::min(kReadSize, unread.size() - unread_start);
+    decoder.feed(std::string_view(unread).substr(unread_start, n), last_byte_ms);
+    unread_start += n;
+    take_decoded();
+  }
+  if (all_decoded()) {
+    unread.clear();
+    unread_start = 0;
+    if (input_closed && decoder.holding()) {
+      decoder.flush(SteadyClockMs());
+      take_decoded();
+    }
+  }
 }
 
 void CursesTerminal::State::apply_resize() {
@@ -112,17 +138,33 @@ void CursesTerminal::State::take_decoded() {
   }
 }
 
+// While many events wait, what more has come stays in the kernel: they are
+// handled first, and a read per event would cost more than the event.
 void CursesTerminal::State::read_arrived() {
-  // A few reads at most: input that keeps coming is left for the next look.
-  for (int reads = 0; reads < 8 && read_input(0); ++reads) {
-  }
-  take_decoded();
+  if (ready.size() < kReadyBound) read_input(0);
+  decode_unread();
+}
+
+void CursesTerminal::State::look_while_busy() {
+  const int64_t now = SteadyClockMs();
+  if (frames.answer_left_ms() < 0 && now - last_busy_look_ms < kBusyLookMs) return;
+  last_busy_look_ms = now;
+  read_arrived();
+  if (interrupted) std::raise(SIGINT);
+}
+
+int64_t CursesTerminal::State::flush_at_ms() const {
+  const int64_t after_delay = last_byte_ms + escape_delay_ms;
+  const int64_t answer_left = frames.answer_left_ms();
+  if (answer_left >= 0 && decoder.holding_answer_start()) return std::max(after_delay, SteadyClockMs() + answer_left);
+  return after_delay;
 }
 
 InputEvent CursesTerminal::State::wait_for_event(int timeout_ms) {
   const int64_t deadline = timeout_ms < 0 ? -1 : SteadyClockMs() + timeout_ms;
   for (;;) {
-    take_decoded();
+    decode_unread();
+    if (interrupted) return EventOfType(InputEvent::Type::Interrupt);
     if (!ready.empty()) {
       InputEvent event = std::move(ready.front());
       ready.pop_front();
@@ -132,7 +174,7 @@ InputEvent CursesTerminal::State::wait_for_event(int timeout_ms) {
       pending_resize = false;
       return EventOfType(InputEvent::Type::Resize);
     }
-    if (input_closed) return EventOfType(InputEvent::Type::Interrupt);
+    if (input_closed && all_decoded()) return EventOfType(InputEvent::Type::Interrupt);
 
     // A frame that waited for the terminal's answer goes out when the wait
     // ends; the poll wakes for it.
@@ -143,11 +185,12 @@ InputEvent CursesTerminal::State::wait_for_event(int timeout_ms) {
       if (ms >= 0 && (wait < 0 || ms < wait)) wait = ms;
     };
     const bool holding = decoder.holding();
-    if (holding) wake_within(std::max<int64_t>(0, last_byte_ms + escape_delay_ms - now));
+    if (holding) wake_within(std::max<int64_t>(0, flush_at_ms() - now));
     wake_within(frames.answer_wait_ms());
     if (read_input(static_cast<int>(wait))) continue;
-    if (holding && SteadyClockMs() >= last_byte_ms + escape_delay_ms) {
+    if (holding && SteadyClockMs() >= flush_at_ms()) {
       decoder.flush(SteadyClockMs());
+      take_decoded();
       continue;
     }
     if (deadline >= 0 && SteadyClockMs() >= deadline && !decoder.has_event() && ready.empty() && !pending_resize)
@@ -162,7 +205,7 @@ InputEvent CursesTerminal::next_event(int timeout_ms) {
 
 bool CursesTerminal::input_waiting() {
   state_->read_arrived();
-  return !state_->ready.empty() || state_->pending_resize || state_->input_closed;
+  return state_->interrupted || !state_->ready.empty() || state_->pending_resize || state_->input_closed;
 }
 
 }  // namespace tk

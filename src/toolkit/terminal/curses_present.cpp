@@ -135,11 +135,6 @@ void CursesTerminal::State::present_pending() {
   frames.present_pending(out);
 }
 
-void CursesTerminal::State::probe_answers() {
-  Output out(*this);
-  frames.probe(out);
-}
-
 void CursesTerminal::State::position_answered() {
   Output out(*this);
   frames.answered(out);
@@ -148,17 +143,25 @@ void CursesTerminal::State::position_answered() {
 void CursesTerminal::State::present_final() {
   Output out(*this);
   frames.present_final(out);
+  // What else comes meanwhile is typed after the program has left: dropped.
   for (int64_t left = frames.answer_left_ms(); left >= 0 && !input_closed; left = frames.answer_left_ms()) {
     read_input(static_cast<int>(left));
-    take_decoded();
+    decode_unread();
+    ready.clear();
   }
 }
 
 void CursesTerminal::present(const Screen& screen) {
+  state_->look_while_busy();
   State::Output out(*state_);
   state_->frames.present(screen, out);
 }
 
-bool CursesTerminal::frame_due() const { return state_->frames.due(); }
+// Asked by a busy program before it paints: an answer that has arrived
+// meanwhile lets the frame go out now.
+bool CursesTerminal::frame_due() const {
+  state_->look_while_busy();
+  return state_->frames.due();
+}
 
 }  // namespace tk

@@ -49,13 +49,23 @@ struct CursesTerminal::State {
   void present_final();
   // The terminal answered a position request: the frame waiting goes out.
   void position_answered();
+  // While the program is busy (it presents or asks whether a frame is due,
+  // but reads no keys), takes what input has arrived without waiting: an
+  // answer that is due goes to the presenter, every other event stays in
+  // ready, in order, for the event loop; Ctrl+C ends the program at once.
+  // Without an answer due it looks at most every kBusyLookMs.
+  void look_while_busy();
+  static constexpr int64_t kBusyLookMs = 5;
+  int64_t last_busy_look_ms = 0;
 
   std::optional<RestoreOnFatalSignals> restore_handlers;
+  // An interrupt, raised by the program itself when it sees Ctrl+C while
+  // busy, or sent by another, ends it at once with the interrupt's status.
+  std::optional<InterruptEndsProgram> interrupt_ends;
+  static constexpr int kInterruptedStatus = 130;  // 128 + SIGINT
   std::optional<ExtraModesOffWhileStopped> extra_modes_on_stop;
 
   void start();
-  // Asks whether the terminal answers position requests, before any frame.
-  void probe_answers();
   void set_up_colours();
   void shut_down();
 
@@ -68,7 +78,16 @@ struct CursesTerminal::State {
 
   // Input: bytes read from standard input by the terminal itself and
   // decoded, so that any number of events may arrive in one read; curses
-  // only draws.
+  // only draws. What is read waits in unread, at most kHeldInput bytes,
+  // and is decoded only while fewer than kReadyBound events wait in ready:
+  // input that comes faster than it is handled waits in the kernel and in
+  // the sender. Every read is searched for Ctrl+C, which acts ahead of what
+  // waits before it.
+  static constexpr size_t kHeldInput = 64 * 1024;
+  static constexpr size_t kReadyBound = 256;
+  std::string unread;
+  size_t unread_start = 0;   // bytes before it are decoded
+  bool interrupted = false;  // Ctrl+C came
   InputDecoder decoder;
   std::optional<ResizeWatch> resize_watch;
   int escape_delay_ms = 25;    // how long an ESC waits for the rest of its sequence
@@ -83,10 +102,19 @@ struct CursesTerminal::State {
   // Takes the decoder's events: answers to position requests go to the
   // frame presenter, the rest that the toolkit is to see into ready.
   void take_decoded();
-  // Reads what input has arrived without waiting for more.
+  // Reads what input has arrived without waiting for more (one read, when
+  // unread has room) and decodes what may be.
   void read_arrived();
-  // Waits up to wait_ms (-1: forever) for input or a resize and takes it;
-  // false when nothing came.
+  // Feeds unread bytes to the decoder while ready has room; at the end of
+  // input, once all are fed, takes what the decoder holds as it stands.
+  void decode_unread();
+  bool all_decoded() const { return unread_start == unread.size(); }
+  // When what the decoder holds back is taken as it stands: once the escape
+  // delay passes after the last byte; while the bytes can still become the
+  // answer to a position request that is due, once that answer is given up.
+  int64_t flush_at_ms() const;
+  // Waits up to wait_ms (-1: forever) for input (while unread has room) or
+  // a resize and takes it into unread; false when nothing came.
   bool read_input(int wait_ms);
   void close_input();
   void apply_resize();

@@ -83,12 +83,14 @@ void CursesTerminal::State::start() {
   // put the terminal modes back.
   ArmTerminalRestore();
   restore_handlers.emplace();
+  interrupt_ends.emplace(kInterruptedStatus);
   // Likewise for resizes: curses installs its own handler only where none is.
   resize_watch.emplace();
 
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     DisarmTerminalRestore();
+    interrupt_ends.reset();
     restore_handlers.reset();
     resize_watch.reset();
     const char* type = std::getenv("TERM");
@@ -123,7 +125,6 @@ void CursesTerminal::State::start() {
   wmove(stdscr, getmaxy(stdscr) - 1, 0);
   wnoutrefresh(stdscr);
   doupdate();
-  probe_answers();
 }
 
 void CursesTerminal::State::shut_down() {
@@ -137,6 +138,7 @@ void CursesTerminal::State::shut_down() {
   RestoreTerminalNow();
   delscreen(screen);
   screen = nullptr;
+  interrupt_ends.reset();
   restore_handlers.reset();
   resize_watch.reset();
 }

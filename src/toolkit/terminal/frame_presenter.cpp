@@ -72,16 +72,28 @@ std::vector<std::string> TooSmallNotice(TerminalSize now, int rows_needed) {
 // terminal's or the network's buffers, but the terminal answers a position
 // request only after every byte before it. Meanwhile the newest state waits,
 // so a held key over a slow link costs one frame per link time, not one per
-// key.
-bool FramePresenter::waiting_for_answer() const { return answer_left_ms() > 0; }
+// key. Until the terminal has answered once, frames do not wait: the first
+// frame goes out at once, and a terminal that never answers costs nothing.
+bool FramePresenter::waiting_for_answer() const { return answers_ == Answers::Yes && answer_left_ms() > 0; }
 
+// Until the first answer only the request after the first frame is out.
 void FramePresenter::ask(FrameOutput& out) {
-  if (answers_ == Answers::No || !out.ask_position()) return;
+  give_up_late_answer();
+  if (answers_ == Answers::No || (answers_ == Answers::Unknown && unanswered_ > 0)) return;
+  if (!out.ask_position()) return;
   ++unanswered_;
   asked_ms_ = clock_ms_();
 }
 
-void FramePresenter::probe(FrameOutput& out) { ask(out); }
+// An answer not come within its limit is taken as lost, once: the requests
+// out are forgotten, so the next frame's request starts afresh and later
+// frames wait only for their own answers. A terminal that never answered
+// the first is not asked again.
+void FramePresenter::give_up_late_answer() {
+  if (unanswered_ == 0 || answer_left_ms() >= 0) return;
+  if (answers_ == Answers::Unknown) answers_ = Answers::No;
+  unanswered_ = 0;
+}
 
 void FramePresenter::present(const Screen& frame, FrameOutput& out) {
   latest_ = frame;
@@ -90,7 +102,7 @@ void FramePresenter::present(const Screen& frame, FrameOutput& out) {
 }
 
 void FramePresenter::present_pending(FrameOutput& out) {
-  if (unanswered_ > 0 && answers_ == Answers::Unknown && !waiting_for_answer()) answers_ = Answers::No;
+  give_up_late_answer();
   if (pending_ && !waiting_for_answer()) draw(out);
 }
 

@@ -65,21 +65,21 @@ class FramePresenter {
   static constexpr int64_t kFrameIntervalMs = 16;
 
   // How long the first answer to a position request may take: a terminal
-  // that has not answered by then is taken for one that never does, and
-  // frames go out without waiting.
+  // that has not answered by then is taken for one that never does, and is
+  // not asked again (until an answer comes after all). Frames do not wait
+  // for this one.
   static constexpr int64_t kFirstAnswerMs = 300;
   // How long a frame waits for a terminal that has answered before: after
-  // that the newest frame goes out anyway (an answer lost on the way).
+  // that the newest frame goes out anyway and the answer is taken as lost,
+  // once (the next frame's request starts afresh).
   static constexpr int64_t kLateAnswerMs = 3000;
 
   explicit FramePresenter(std::function<int64_t()> clock_ms = SteadyClockMs) : clock_ms_(std::move(clock_ms)) {}
 
-  // Asks the terminal whether it answers position requests, before the
-  // first frame; until it answers, or kFirstAnswerMs pass, frames wait.
-  void probe(FrameOutput& out);
   // A new frame: drawn now, unless the last one went out less than an
   // interval ago or the terminal has not yet taken the last one; then it
-  // waits for the next present, present_pending or answered.
+  // waits for the next present, present_pending or answered. The first
+  // frame goes out at once and asks whether the terminal answers.
   void present(const Screen& frame, FrameOutput& out);
   // True when a frame presented now would be drawn at once.
   bool due() const { return !waiting_for_answer() && (!drawn_once_ || clock_ms_() - last_draw_ms_ >= kFrameIntervalMs); }
@@ -90,7 +90,7 @@ class FramePresenter {
   // goes out now.
   void answered(FrameOutput& out);
   // Milliseconds until the answer to the last request is given up on; -1
-  // while none is awaited.
+  // while none is awaited (an answer is due while it is 0 or more).
   int64_t answer_left_ms() const;
   // The same while a frame waits for that answer; -1 while none waits.
   int64_t answer_wait_ms() const { return pending_ ? answer_left_ms() : -1; }
@@ -114,6 +114,7 @@ class FramePresenter {
   enum class Answers : uint8_t { Unknown, Yes, No };
   bool waiting_for_answer() const;
   void ask(FrameOutput& out);
+  void give_up_late_answer();
   // Sends the latest frame; then_ask asks for the terminal's answer, which
   // the next frame waits for.
   void draw(FrameOutput& out, bool then_ask = true);

@@ -30,10 +30,9 @@ constexpr size_t kPasteBatch = 64 * 1024;
 // them it is passed over up to its end without being kept. No sequence the
 // toolkit acts on is longer.
 constexpr size_t kKeptSequence = 64;
-// A sequence or string whose bytes after ESC and its opener, or a paste
-// whose bytes, run on past this many ends there, and what follows is
-// decoded as it comes: a stream that never ends cannot hold the keyboard.
-constexpr size_t kLongestRun = 1024 * 1024;
+// A paste keeps at most this many bytes of text; the rest of a longer one
+// is passed over up to its end marker, a pause or Ctrl+C, never typed.
+constexpr size_t kLongestPaste = 1024 * 1024;
 // Decoded bytes are dropped from the buffer's front once this many gather.
 constexpr size_t kCompactAt = 4096;
 
@@ -44,6 +43,14 @@ bool IsCsiMiddle(unsigned char b) { return b >= 0x20 && b <= 0x3F; }
 // The second byte of OSC, DCS, APC, PM and SOS: each opens a string that
 // runs to BEL or ESC \.
 bool OpensString(char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
+// The C1 controls U+0080-U+009F, which a terminal may also send as
+// characters (U+009B is CSI): none is ever typed. CSI and the string
+// openers DCS, SOS, PM, APC and OSC open what their ESC forms open.
+bool IsC1(char32_t ch) { return ch >= 0x80 && ch <= 0x9F; }
+constexpr char32_t kC1Csi = 0x9B;
+bool C1OpensString(char32_t ch) { return ch == 0x90 || ch == 0x98 || ch == 0x9D || ch == 0x9E || ch == 0x9F; }
+// ST, the string terminator, as a UTF-8 character.
+constexpr std::string_view kUtf8St = "\xC2\x9C";
 
 // How the sequence or string at the front of the bytes ends, as far as the
 // bytes and the kept length go.
@@ -58,10 +65,11 @@ struct Scan {
   End end;
 };
 
-// ESC [, parameter and intermediate bytes 0x20-0x3F, a final byte 0x40-0x7E.
-Scan ScanCsi(std::string_view rest) {
+// ESC [ (opener bytes long), parameter and intermediate bytes 0x20-0x3F,
+// a final byte 0x40-0x7E.
+Scan ScanCsi(std::string_view rest, size_t opener = 2) {
   const size_t limit = std::min(rest.size(), kKeptSequence);
-  for (size_t i = 2; i < limit; ++i) {
+  for (size_t i = opener; i < limit; ++i) {
     const auto b = static_cast<unsigned char>(rest[i]);
     if (IsCsiFinal(b)) return {i + 1, End::Whole};
     if (!IsCsiMiddle(b)) return {i, End::Interrupted};
@@ -69,15 +77,20 @@ Scan ScanCsi(std::string_view rest) {
   return {limit, limit == kKeptSequence ? End::Capped : End::Open};
 }
 
-// ESC and the opener, any bytes, then BEL or ESC \ (CAN and SUB cancel the
-// string, which ends it the same way). Another ESC, or Ctrl+C, ends it
-// unfinished: the byte is then decoded on its own.
-Scan ScanString(std::string_view rest) {
+// ESC and the opener (opener bytes long), any bytes, then BEL, ESC \ or,
+// in UTF-8, ST as a character (CAN and SUB cancel the string, which ends it
+// the same way). Another ESC, or Ctrl+C, ends it unfinished: the byte is
+// then decoded on its own.
+Scan ScanString(std::string_view rest, bool utf8, size_t opener = 2) {
   const size_t limit = std::min(rest.size(), kKeptSequence);
-  for (size_t i = 2; i < limit; ++i) {
+  for (size_t i = opener; i < limit; ++i) {
     const char b = rest[i];
     if (b == kBel || b == kCan || b == kSub) return {i + 1, End::Whole};
     if (b == kCtrlC) return {i, End::Interrupted};
+    if (utf8 && b == kUtf8St[0]) {
+      if (i + 1 >= rest.size()) return {i, End::Open};
+      if (rest[i + 1] == kUtf8St[1]) return {i + 2, End::Whole};
+    }
     if (b == kEsc) {
       if (i + 1 >= rest.size()) return {i, End::Open};
       if (rest[i + 1] == '\\') return {i + 2, End::Whole};
@@ -99,6 +112,7 @@ bool LocaleIsUtf8() {
 struct Cp437Character {
   size_t used = kIncomplete;
   std::optional<uint8_t> byte;
+  char32_t ch = 0;  // the character, when it is one in the locale
 };
 
 Cp437Character NextCp437Character(std::string_view rest, bool final, bool utf8) {
@@ -118,7 +132,7 @@ Cp437Character NextCp437Character(std::string_view rest, bool final, bool utf8) 
     case Utf8Character::Kind::Invalid: return {1, std::nullopt};
     case Utf8Character::Kind::Valid: break;
   }
-  return {c.length, UnicodeToCp437(c.ch)};
+  return {c.length, UnicodeToCp437(c.ch), c.ch};
 }
 
 // "[row;colR", the answer to a cursor-position request, for a row below the
@@ -167,6 +181,29 @@ void InputDecoder::feed(std::string_view bytes, int64_t now_ms) {
 void InputDecoder::flush(int64_t now_ms) {
   now_ms_ = now_ms;
   run(true);
+}
+
+bool InputDecoder::holding_answer_start() const {
+  if (skip_ != Skip::None || start_ == buffer_.size()) return false;
+  const std::string_view held = std::string_view(buffer_).substr(start_);
+  if (held.front() != kEsc) return false;
+  if (held.size() == 1) return true;
+  if (held[1] != '[') return false;
+  // Then the row, a semicolon and the column; the top row is no answer
+  // (see CursorReportOf), so "[1;" is the start of a key.
+  int row = 0;
+  bool column = false;
+  for (const char c : held.substr(2)) {
+    if (c == ';' && !column && row > 0) {
+      if (row < 2) return false;
+      column = true;
+    } else if (c >= '0' && c <= '9') {
+      if (!column) row = std::min(row * 10 + (c - '0'), 100000);
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 InputEvent InputDecoder::take() {
@@ -275,20 +312,37 @@ size_t InputDecoder::decode_escape(std::string_view rest, bool final) {
 // A CSI sequence is acted on when it is whole and kept; one cut off, broken
 // by a byte that cannot belong to it, or longer than is kept is dropped.
 // ESC [ with nothing of a sequence after it is Alt+[.
+// Inside a paste only an answer to a position request is taken from it.
 size_t InputDecoder::decode_csi(std::string_view rest, bool final) {
   const Scan scan = ScanCsi(rest);
   switch (scan.end) {
-    case End::Whole:
-      if (!pasting_) act_on_csi(rest.substr(1, scan.length - 1));
+    case End::Whole: {
+      const std::string_view sequence = rest.substr(1, scan.length - 1);
+      if (!pasting_) act_on_csi(sequence);
+      else if (const auto report = CursorReportOf(sequence)) push(*report);
       return scan.length;
+    }
     case End::Interrupted: return scan.length == 2 ? push_alt('[') : scan.length;
     case End::Open:
       if (!final) return kIncomplete;
       return scan.length == 2 ? push_alt('[') : scan.length;
-    case End::Capped:
-      skip_ = Skip::Csi;
-      skipped_ = scan.length - 2;
-      return scan.length;
+    case End::Capped: skip_ = Skip::Csi; return scan.length;
+  }
+  return scan.length;
+}
+
+// A C1 control that came as a character (opener bytes long) is dropped; CSI
+// and the string openers are passed over with what they open, as their ESC
+// forms are, and mean nothing. Nothing of them is ever typed.
+size_t InputDecoder::decode_c1(std::string_view rest, bool final, char32_t ch, size_t opener) {
+  const bool csi = ch == kC1Csi;
+  if (!csi && !C1OpensString(ch)) return opener;
+  const Scan scan = csi ? ScanCsi(rest, opener) : ScanString(rest, utf8_, opener);
+  switch (scan.end) {
+    case End::Whole:
+    case End::Interrupted: return scan.length;
+    case End::Open: return final ? rest.size() : kIncomplete;
+    case End::Capped: skip_ = csi ? Skip::Csi : Skip::String; return scan.length;
   }
   return scan.length;
 }
@@ -298,7 +352,7 @@ size_t InputDecoder::decode_csi(std::string_view rest, bool final) {
 // within the escape delay, or another sequence next) is Alt with that key,
 // so that ESC X stays Alt+X.
 size_t InputDecoder::decode_string(std::string_view rest, bool final) {
-  const Scan scan = ScanString(rest);
+  const Scan scan = ScanString(rest, utf8_);
   switch (scan.end) {
     case End::Whole: return scan.length;
     case End::Interrupted: return scan.length == 2 ? push_alt(rest[1]) : scan.length;
@@ -306,20 +360,19 @@ size_t InputDecoder::decode_string(std::string_view rest, bool final) {
       if (!final) return kIncomplete;
       // A dangling ESC after the string is taken as a cut-off terminator.
       return scan.length == 2 ? push_alt(rest[1]) : rest.size();
-    case End::Capped:
-      skip_ = Skip::String;
-      skipped_ = scan.length - 2;
-      return scan.length;
+    case End::Capped: skip_ = Skip::String; return scan.length;
   }
   return scan.length;
 }
 
+// However long it runs: only its end, or a pause of the escape delay
+// (flush), ends it, in constant memory.
 size_t InputDecoder::skip(std::string_view rest, bool final) {
   const auto end = [this](size_t used) {
     skip_ = Skip::None;
     return used;
   };
-  for (size_t i = 0; i < rest.size(); ++i, ++skipped_) {
+  for (size_t i = 0; i < rest.size(); ++i) {
     const char b = rest[i];
     if (skip_ == Skip::Csi) {
       if (IsCsiFinal(static_cast<unsigned char>(b))) return end(i + 1);
@@ -332,8 +385,15 @@ size_t InputDecoder::skip(std::string_view rest, bool final) {
         if (final) return end(i + 1);
         return i;  // the ESC waits for the byte after it
       }
+      if (utf8_ && b == kUtf8St[0]) {
+        if (i + 1 < rest.size()) {
+          if (rest[i + 1] == kUtf8St[1]) return end(i + 2);
+        } else {
+          if (final) return end(i + 1);
+          return i;  // the byte after it may make ST
+        }
+      }
     }
-    if (skipped_ >= kLongestRun) return end(i);
   }
   return rest.size();
 }
@@ -396,6 +456,7 @@ size_t InputDecoder::decode_character(std::string_view rest, bool final, bool al
   }
   const Cp437Character character = NextCp437Character(rest, final, utf8_);
   if (character.used == kIncomplete) return kIncomplete;
+  if (IsC1(character.ch)) return decode_c1(rest, final, character.ch, character.used);
   if (!character.byte) {
     push(OfType(InputEvent::Type::Refused));
     return character.used;
@@ -458,11 +519,9 @@ void InputDecoder::push_sgr_mouse(std::string_view sequence) {
 // Inside a paste: characters gather into one batch; line breaks, other
 // controls and escape sequences are dropped, up to the end marker. Ctrl+C
 // ends the paste and acts; so does a paste longer than the bound.
+// Past kLongestPaste bytes the text is cut: the rest is passed over the
+// same way, characters and all.
 size_t InputDecoder::decode_pasted(std::string_view rest, bool final) {
-  if (pasted_ >= kLongestRun) {
-    end_paste();
-    return decode(rest, final);
-  }
   const auto first = static_cast<unsigned char>(rest.front());
   size_t used = 1;
   if (first == kEsc) {
@@ -483,9 +542,13 @@ size_t InputDecoder::decode_pasted(std::string_view rest, bool final) {
     const Cp437Character character = NextCp437Character(rest, final, utf8_);
     used = character.used;
     if (character.used != kIncomplete) {
-      if (character.byte) paste_ += static_cast<char>(*character.byte);
-      else paste_refused_ = true;
-      if (paste_.size() >= kPasteBatch) end_paste_batch();
+      if (IsC1(character.ch)) {
+        used = decode_c1(rest, final, character.ch, character.used);
+      } else if (pasted_ < kLongestPaste) {
+        if (character.byte) paste_ += static_cast<char>(*character.byte);
+        else paste_refused_ = true;
+        if (paste_.size() >= kPasteBatch) end_paste_batch();
+      }
     }
   }
   pasted_ += used;

@@ -5,12 +5,14 @@
 // mouse reports and bracketed paste. Bytes may arrive in any pieces: one
 // read may hold many events, and one sequence may be split across reads;
 // what is held back for the rest of a sequence is kept until it comes.
-// Every control sequence and control string (OSC, DCS, APC, PM, SOS) is
-// consumed whole, whatever its length, and dropped when it means nothing:
-// none of its bytes ever becomes typed text or a key. Nothing holds the
-// keyboard: a sequence, a string or a paste that stops arriving ends when
-// the escape delay passes (flush), and one that runs on past a bound ends
-// there.
+// Every control sequence and control string (OSC, DCS, APC, PM, SOS, in
+// their ESC forms or as C1 characters) is consumed whole, whatever its
+// length, and dropped when it means nothing: none of its bytes ever becomes
+// typed text or a key. Past what is kept, the rest is passed over up to its
+// end in constant memory; a paste longer than its bound is cut there and
+// the rest passed over alike. Nothing holds the keyboard: a sequence, a
+// string or a paste that stops arriving ends when the escape delay passes
+// (flush), and Ctrl+C acts inside any of them.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -46,6 +48,11 @@ class InputDecoder {
   // True while bytes are held back or a sequence, a string or a paste is
   // open: the caller then flushes once the escape delay passes.
   bool holding() const { return start_ < buffer_.size() || skip_ != Skip::None || pasting_; }
+  // True while the bytes held back can still become the answer to a
+  // position request (ESC, ESC [, the row, the semicolon, the column): a
+  // caller that awaits one holds them longer than the escape delay, since
+  // an answer may come split across reads at any point.
+  bool holding_answer_start() const;
 
   // The bytes held back for the rest of a sequence or character: at most
   // 64, whatever comes. Pasted text is passed on in batches of 64 KiB.
@@ -63,9 +70,11 @@ class InputDecoder {
   size_t decode_csi(std::string_view rest, bool final);
   size_t decode_string(std::string_view rest, bool final);
   size_t decode_character(std::string_view rest, bool final, bool alt);
+  size_t decode_c1(std::string_view rest, bool final, char32_t ch, size_t opener);
   size_t decode_x10_mouse(std::string_view rest, bool final);
   size_t decode_pasted(std::string_view rest, bool final);
-  // Passes over the part of a sequence or string beyond what is kept.
+  // Passes over the part of a sequence or string beyond what is kept, up to
+  // its end however long it runs.
   size_t skip(std::string_view rest, bool final);
   void act_on_csi(std::string_view sequence);
   void push_sgr_mouse(std::string_view sequence);
@@ -87,10 +96,9 @@ class InputDecoder {
   int64_t now_ms_ = 0;
   bool utf8_ = true;  // the locale's encoding is UTF-8
   // The part of a sequence or string beyond what is kept is passed over
-  // byte by byte: skipped_ counts its bytes after ESC and the opener.
+  // byte by byte.
   enum class Skip : uint8_t { None, Csi, String };
   Skip skip_ = Skip::None;
-  size_t skipped_ = 0;
   bool pasting_ = false;
   size_t pasted_ = 0;           // bytes of the open paste so far
   std::string paste_;          // pasted text so far, CP437 bytes

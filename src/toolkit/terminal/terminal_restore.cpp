@@ -37,6 +37,16 @@ void OnFatalSignal(int signal_number) {
   std::raise(signal_number);
 }
 
+volatile sig_atomic_t g_interrupt_status = 0;
+
+// What was typed after Ctrl+C (the rest of a flood, say) is dropped rather
+// than left for the shell to run.
+void OnInterrupt(int) {
+  RestoreTerminalNow();
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  ::_exit(g_interrupt_status);
+}
+
 void OnStop(int signal_number) {
   const int saved_errno = errno;
   termios current{};
@@ -128,6 +138,16 @@ RestoreOnFatalSignals::~RestoreOnFatalSignals() {
   for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_actions_[i], nullptr);
   std::set_terminate(previous_terminate_);
 }
+
+InterruptEndsProgram::InterruptEndsProgram(int status) {
+  g_interrupt_status = status;
+  struct sigaction action{};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &previous_action_);
+}
+
+InterruptEndsProgram::~InterruptEndsProgram() { sigaction(SIGINT, &previous_action_, nullptr); }
 
 RestoreWhileStopped::RestoreWhileStopped() {
   struct sigaction action{};

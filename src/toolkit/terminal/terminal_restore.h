@@ -41,6 +41,21 @@ class RestoreOnFatalSignals {
   std::terminate_handler previous_terminate_ = nullptr;
 };
 
+// While alive, an interrupt (SIGINT, which the terminal driver raises for
+// Ctrl+C at once, whatever input is queued before it) restores the terminal
+// and ends the program with the given status at once, without unwinding.
+// Made after RestoreOnFatalSignals, whose interrupt handling it replaces.
+class InterruptEndsProgram {
+ public:
+  explicit InterruptEndsProgram(int status);
+  ~InterruptEndsProgram();
+  InterruptEndsProgram(const InterruptEndsProgram&) = delete;
+  InterruptEndsProgram& operator=(const InterruptEndsProgram&) = delete;
+
+ private:
+  struct sigaction previous_action_{};
+};
+
 // While alive, a stop (Ctrl+Z, SIGTSTP) puts the modes saved by
 // ArmTerminalRestore back before the program stops, and the modes in force
 // before it once the program continues.
