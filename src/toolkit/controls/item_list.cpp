@@ -20,12 +20,6 @@ void ItemList::add(std::string_view item) {
   ends_.push_back(static_cast<uint32_t>(text_.size()));
 }
 
-void ItemList::reserve(int16_t lines, size_t bytes) {
-  take_source_lines();
-  ends_.reserve(static_cast<size_t>(std::max<int16_t>(lines, 0)));
-  text_.reserve(bytes);
-}
-
 void ItemList::remove(int16_t position) {
   const size_t length = at(position).size();
   take_source_lines();

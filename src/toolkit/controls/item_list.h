@@ -53,9 +53,6 @@ class ItemList {
   // Line position; any other is the error "Invalid property array index".
   std::string_view at(int16_t position) const;
   void add(std::string_view item);
-  // Room for lines lines of bytes in all, so that a long fill neither moves
-  // the buffer as it grows nor holds two copies of it meanwhile.
-  void reserve(int16_t lines, size_t bytes);
   void remove(int16_t position);
   // Removes every line, as removing them one by one would: no selection,
   // scrolled to the top.

@@ -28,8 +28,6 @@ class ListBox final : public Control {
   // them one by one would leave (no selection, no Click). The source must
   // outlive its showing.
   void ShowLines(const LineSource& source) { list_.show_source(source); }
-  // Room for lines entries of bytes in all, before a long fill.
-  void Reserve(int16_t lines, size_t bytes) { list_.reserve(lines, bytes); }
   std::string Text() const override;
 
   bool can_focus() const override { return true; }
