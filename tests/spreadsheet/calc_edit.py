@@ -28,6 +28,7 @@ CSV_FILTER = "Text - txt - csv (StarCalc)"
 # the process ends the office.
 OFFICE = "/usr/lib/libreoffice/program/soffice.bin"
 RESTART = 81  # the first start in a new profile folder makes it and asks for another
+CONNECT_LIMIT = 120  # seconds an office may take to listen on its pipe
 
 
 def props(**values):
@@ -40,16 +41,27 @@ def props(**values):
 
 
 def connect(office, pipe):
-    """The office's desktop, once it accepts on the pipe; None once it ended."""
+    """The office's desktop, once it accepts on the pipe; None once it ended.
+
+    The bridge offers no blocking wait for a listener, so the pipe is tried
+    again every 20 ms until the office takes the connection or ends; an
+    office that does neither within CONNECT_LIMIT seconds is ended and
+    reported, so a hung start never outlasts the test."""
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
     url = "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe
+    deadline = time.monotonic() + CONNECT_LIMIT
     while office.poll() is None:
         try:
             context = resolver.resolve(url)
             return context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
         except NoConnectException:
-            time.sleep(0.02)  # the wait ends when the office listens or ends
+            if time.monotonic() > deadline:
+                sys.stderr.write("soffice took no connection within %d s\n" % CONNECT_LIMIT)
+                office.kill()
+                office.wait()
+                return None
+            time.sleep(0.02)
     return None
 
 
