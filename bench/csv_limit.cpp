@@ -495,14 +495,9 @@ int Import(const char* csv_path, const char* league_path, const char* players, b
         journal += static_cast<char>(w.record >> 8);
         journal.append(reinterpret_cast<const char*>(w.before.bytes.data()), kPlayerRecordLength);
       }
-      uint64_t h = 0xcbf29ce484222325ULL;
-      for (size_t i = 0; i + 8 <= journal.size(); i += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, journal.data() + i, 8);
-        h = (h ^ word) * 0x100000001b3ULL;
-        h ^= h >> 29;
-      }
-      journal.append(reinterpret_cast<const char*>(&h), 8);
+      const auto crc = static_cast<uint32_t>(
+          ::crc32(0L, reinterpret_cast<const Bytef*>(journal.data()), static_cast<uInt>(journal.size())));
+      journal.append(reinterpret_cast<const char*>(&crc), 4);
     }
     const int jfd = journaled ? ::open(journal_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666) : -1;
     if (journaled && jfd < 0) return Fail("no journal");

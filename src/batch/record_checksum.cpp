@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batch/record_checksum.h"
 
-#include <zlib.h>
-
+#include "data/crc32.h"
 
 namespace {
 
@@ -39,10 +38,7 @@ bool LooksLikeNumber(std::string_view text) {
 
 }  // namespace
 
-uint32_t RecordChecksum(std::span<const uint8_t> bytes) {
-  // zlib's crc32 is the same CRC-32, taken several bytes at a time.
-  return static_cast<uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
-}
+uint32_t RecordChecksum(std::span<const uint8_t> bytes) { return Crc32(bytes); }
 
 char* WriteChecksum(char* out, uint32_t checksum) {
   *out++ = 'x';

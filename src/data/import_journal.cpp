@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "data/crc32.h"
 #include "data/player_file.h"
 #include "toolkit/files/paths.h"
 
@@ -21,43 +22,20 @@ namespace {
 //   the player file's length        u64
 //   its own name's length, the name u16, bytes
 //   per record: its number, old bytes  u16, 51 bytes (numbers ascending)
-//   checksum of everything before   u64
+//   CRC-32 of everything before     u32 (it finds a torn or damaged
+//                                   journal, not a forged one)
 constexpr std::array<uint8_t, 8> kMagic{'Q', 'M', 'J', 'R', 'N', 'L', '0', '1'};
 constexpr std::size_t kHeadBytes = 8 + 4 + 4 + 8 + 2;
 constexpr std::size_t kEntryBytes = 2 + kPlayerRecordLength;
+constexpr std::size_t kChecksumBytes = 4;
 constexpr std::size_t kMaxNameBytes = 4096;
 constexpr std::size_t kMaxRecords = 32767;
-constexpr std::size_t kMaxJournalBytes = kHeadBytes + kMaxNameBytes + kMaxRecords * kEntryBytes + 8;
+constexpr std::size_t kMaxJournalBytes = kHeadBytes + kMaxNameBytes + kMaxRecords * kEntryBytes + kChecksumBytes;
 // The second descriptor of the player file that the old records are put
 // back through.
 constexpr int16_t kRestoreFile = 4;
 
 std::string SystemMessage(int error) { return std::strerror(error); }
-
-__extension__ typedef unsigned __int128 Wide;
-
-// The low 64 bits of a product: the multiply of a hash, whose wrap is meant
-// (taken in 128 bits, so that no arithmetic wraps).
-uint64_t Times(uint64_t a, uint64_t b) { return static_cast<uint64_t>(static_cast<Wide>(a) * b); }
-
-// A 64-bit checksum taken eight bytes at a time (FNV-style multiply with a
-// final mix): it finds a torn or damaged journal, not a forged one.
-uint64_t Checksum(std::span<const uint8_t> bytes) {
-  constexpr uint64_t kPrime = 0x100000001b3ULL;
-  uint64_t h = 0xcbf29ce484222325ULL ^ bytes.size();
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, 8);
-    h = Times(h ^ word, kPrime);
-    h ^= h >> 29;
-  }
-  for (; i < bytes.size(); ++i) h = Times(h ^ bytes[i], kPrime);
-  h ^= h >> 33;
-  h = Times(h, 0xff51afd7ed558ccdULL);
-  h ^= h >> 33;
-  return h;
-}
 
 void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {
   for (int k = 0; k < bytes; ++k) out.push_back(static_cast<uint8_t>(value >> (8 * k)));
@@ -101,10 +79,10 @@ Parsed Parse(std::span<const uint8_t> bytes, const std::string& player_name, int
     parsed.records.clear();
     return parsed;
   };
-  if (bytes.size() < kHeadBytes + 8 || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+  if (bytes.size() < kHeadBytes + kChecksumBytes || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
     return torn("it is not a whole Quillmoor journal");
-  const std::size_t body = bytes.size() - 8;
-  if (Checksum(bytes.first(body)) != Get(bytes, body, 8)) return torn("it is torn or damaged (its checksum is wrong)");
+  const std::size_t body = bytes.size() - kChecksumBytes;
+  if (Crc32(bytes.first(body)) != Get(bytes, body, kChecksumBytes)) return torn("it is torn or damaged (its checksum is wrong)");
   const uint64_t record_length = Get(bytes, 8, 4);
   const uint64_t count = Get(bytes, 12, 4);
   const auto length = static_cast<int64_t>(Get(bytes, 16, 8));
@@ -152,7 +130,7 @@ std::string ImportJournal::write(const std::string& player_path, int64_t player_
   std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->record < b->record; });
 
   std::vector<uint8_t> bytes;
-  bytes.reserve(kHeadBytes + name.size() + changes.size() * kEntryBytes + 8);
+  bytes.reserve(kHeadBytes + name.size() + changes.size() * kEntryBytes + kChecksumBytes);
   bytes.insert(bytes.end(), kMagic.begin(), kMagic.end());
   Put(bytes, kPlayerRecordLength, 4);
   Put(bytes, changes.size(), 4);
@@ -163,7 +141,7 @@ std::string ImportJournal::write(const std::string& player_path, int64_t player_
     Put(bytes, static_cast<uint64_t>(change->record), 2);
     bytes.insert(bytes.end(), change->previous.begin(), change->previous.end());
   }
-  Put(bytes, Checksum(bytes), 8);
+  Put(bytes, Crc32(bytes), kChecksumBytes);
 
   const auto refused = [&](const std::string& what, int error) {
     return "The rollback journal " + path_ + " could not be " + what + " (" + SystemMessage(-error) +
