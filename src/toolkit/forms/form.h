@@ -49,7 +49,7 @@ struct FormLayout {
   void (*on_load)();  // may be null
 };
 
-class Form : public ControlOwner {
+class Form final : public ControlOwner {
  public:
   explicit Form(const FormLayout& layout);
   Form(const Form&) = delete;
