@@ -3,6 +3,7 @@
 // status and exactly what goes to standard output and standard error.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,26 +169,23 @@ TEST(CommandLine, OutputThatCannotBeWrittenFails) {
   }
 }
 
-// A closed pipe (`quillmoor --help | head -0`) is output that cannot be
-// written too: status 1 and the message, not an end by SIGPIPE.
-TEST(CommandLine, ClosedPipeFailsWithStatusOneAndSaysSo) {
+// A closed pipe (`quillmoor --list rookies L.LGE | head`) ends the forms
+// that change nothing quietly by SIGPIPE, as the tools one pipes into head
+// do: status 141, nothing said.
+TEST(CommandLine, ClosedPipeEndsQuietlyBySigpipe) {
   TempDir dir;
   std::vector<PlayerFields> players(3);
   players[1].years = 0;
   WriteFileBytes(dir / "L.LGE", LeagueBytes(200, {}));
   WriteFileBytes(dir / "L.PYR", PlayerFileBytes(players));
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-      {{"--version"}, "quillmoor: the output could not be written\n"},
-      {{"--help"}, "quillmoor: the output could not be written\n"},
-      {{"--check", "L.LGE"}, "quillmoor: the check could not be written\n"},
-      {{"--list", "rookies", "L.LGE"}, "quillmoor: the list could not be written\n"},
-  };
-  for (const auto& [args, err] : cases) {
+  const std::vector<std::vector<std::string>> cases{
+      {"--version"}, {"--help"}, {"--check", "L.LGE"}, {"--list", "rookies", "L.LGE"}};
+  for (const auto& args : cases) {
     std::vector<std::string> argv{QUILLMOOR_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto result = RunProcess(argv, dir.path(), testing_support::Output::ClosedPipe);
-    EXPECT_EQ(result.status, 1) << args.front();
-    EXPECT_EQ(result.err, err) << args.front();
+    EXPECT_EQ(result.status, 128 + SIGPIPE) << args.front();
+    EXPECT_EQ(result.err, "") << args.front();
   }
 }
 
