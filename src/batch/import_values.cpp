@@ -52,8 +52,22 @@ std::string InQuotes(std::string_view text) {
   return quoted;
 }
 
+// Whether text, in printable ASCII, is the name the field holds (trailing
+// blanks aside): most cells of a sheet, told apart without a conversion.
+bool SameAsciiName(std::string_view text, std::span<const uint8_t, kNameWidth> field) {
+  text = TrimTrailingBlanks(text);
+  std::size_t length = 0;
+  while (length < field.size() && field[length] != 0) ++length;
+  while (length > 0 && field[length - 1] == ' ') --length;
+  if (text.size() != length) return false;
+  for (std::size_t i = 0; i < length; ++i)
+    if (static_cast<uint8_t>(text[i]) != field[i] || field[i] < 0x20 || field[i] > 0x7E) return false;
+  return true;
+}
+
 std::string StoreName(std::string_view field_name, std::string_view text, std::span<uint8_t, kNameWidth> field,
                       std::vector<FieldChange>& changes, bool force) {
+  if (SameAsciiName(text, field)) return {};
   std::string bytes;
   if (std::string fault = ToCp437(text, bytes); !fault.empty()) return fault;
   std::string_view name = TrimTrailingBlanks(bytes);
@@ -150,22 +164,6 @@ std::string StoreInjury(std::string_view text, PlayerRec& player, std::vector<Fi
 }
 
 }  // namespace
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return TrimTrailingBlanks(text);
-}
-
-std::optional<int64_t> WholeNumber(std::string_view text) {
-  text = TrimBlanks(text);
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
 
 bool RetypedForm(std::string_view name) {
   if (IsBooleanWord(name)) return true;
