@@ -100,7 +100,7 @@ TEST(PoolMarks, NamesASpreadsheetWouldReadOtherwiseAreListedBehindTheMark) {
 // from it: the list's own form and the form with the mark dropped give the
 // name back; a mark before a name the list would not mark stays.
 TEST(PoolMarks, TheImportTakesTheMarkOffWhereTheListPutItOn) {
-  const NamedLeague league({"007", "'007", "'Quote", "Smith"});
+  const NamedLeague league({"007", "'007", "'Quote", "Smith", "Wahr"});
   struct Case {
     int record;
     std::string cell;    // as the sheet holds it, in UTF-8
@@ -119,6 +119,9 @@ TEST(PoolMarks, TheImportTakesTheMarkOffWhereTheListPutItOn) {
       {5, "'042", "record 5 Al 042: last name \"Smith\" -> \"042\""},
       {5, "'42", "record 5 Al 42: last name \"Smith\" -> \"42\""},
       {5, "'TRUE", "record 5 Al TRUE: last name \"Smith\" -> \"TRUE\""},
+      // A list made before such words were marked, and one made now.
+      {6, "Wahr", ""},
+      {6, "'Wahr", ""},
       {5, "''Jones", "record 5 Al 'Jones: last name \"Smith\" -> \"'Jones\""},
       {5, "'Jones", "record 5 Al 'Jones: last name \"Smith\" -> \"'Jones\""},
       {5, "'Vrai", "record 5 Al Vrai: last name \"Smith\" -> \"Vrai\""},
