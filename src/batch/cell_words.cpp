@@ -41,8 +41,11 @@ std::array<uint8_t, 256> MakeLowerCase() {
 
 struct WordTables {
   std::array<uint8_t, 256> lower = MakeLowerCase();
+  std::array<bool, 256> small{};  // the small letters that have a capital
   std::vector<std::string> booleans, values;  // code page 437 bytes, lowercase, sorted
   WordTables() {
+    for (unsigned b = 0; b < 256; ++b)
+      if (lower[b] != b) small[lower[b]] = true;
     for (const std::string_view word : kBooleanWords) booleans.push_back(Cp437(word));
     values = booleans;
     for (const std::string_view word : kMissingWords) values.push_back(Cp437(word));
@@ -80,5 +83,12 @@ bool InTable(std::string_view name, const std::vector<std::string>& table, const
 }  // namespace
 
 bool IsBooleanWord(std::string_view name) { return InTable(name, Tables().booleans, Tables()); }
+
+bool IsUpperCaseBooleanWord(std::string_view name) {
+  const WordTables& tables = Tables();
+  for (const char c : name)
+    if (tables.small[static_cast<uint8_t>(c)]) return false;
+  return InTable(name, tables.booleans, tables);
+}
 
 bool IsValueWord(std::string_view name) { return InTable(name, Tables().values, Tables()); }

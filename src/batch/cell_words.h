@@ -11,5 +11,9 @@
 // Whether the name, blanks around it ignored, is such a boolean word.
 bool IsBooleanWord(std::string_view name);
 
+// Whether it is a boolean word in upper case (no letter that code page 437
+// has in both cases is small), as spreadsheets write a boolean: WAHR, VRAI.
+bool IsUpperCaseBooleanWord(std::string_view name);
+
 // Whether it is a boolean word or a missing-value word.
 bool IsValueWord(std::string_view name);

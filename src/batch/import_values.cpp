@@ -166,7 +166,7 @@ std::string StoreInjury(std::string_view text, PlayerRec& player, std::vector<Fi
 }  // namespace
 
 bool RetypedForm(std::string_view name) {
-  if (IsBooleanWord(name)) return true;
+  if (IsUpperCaseBooleanWord(name)) return true;
   std::size_t at = 0;
   const auto digits = [&] {
     const std::size_t from = at;

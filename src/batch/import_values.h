@@ -42,7 +42,8 @@ inline std::optional<int64_t> WholeNumber(std::string_view text) {
 
 // Whether a name has a form that a spreadsheet gives to what was typed into
 // a cell and read as a value: a plain integer (a date too, as its serial),
-// a decimal or scientific number, a percentage, a boolean word. A name so
+// a decimal or scientific number, a percentage, a boolean word in upper
+// case (WAHR; a typed Sand stays Sand but in a Danish office). A name so
 // typed as text keeps its own form (007, not 7).
 bool RetypedForm(std::string_view name);
 

@@ -214,12 +214,13 @@ TEST(PoolMarks, NamesASpreadsheetRetypedAreRefusedUnlessForced) {
   };
   const std::vector<Case> cases{
       {1, "7", true},           {3, "46451", true},     {4, "1000", true},      {5, "1", true},
-      {6, "WAHR", true},        {6, "vrai", true},      {6, "FALSE", true},     {6, "50%", true},
+      {6, "WAHR", true},        {6, "VRAI", true},      {6, "FALSE", true},     {6, "50%", true},
       {6, "50 %", true},        {6, "1.5", true},       {6, "1,5", true},       {6, "-3", true},
       {6, "0", true},           {6, "1E+03", true},     {6, "2.5E-07", true},   {6, "0.25", true},
       {1, "008", false},        {6, "Jones", false},    {6, "1e3", false},      {6, "3/4", false},
       {6, "R2D2", false},       {6, "'7", false},       {6, "'WAHR", false},    {6, "1.", false},
       {6, "-", false},          {6, "5E3", false},      {6, "Wahrheit", false}, {6, "007", false},
+      {6, "vrai", false},       {6, "Sand", false},     {6, "FAlSE", false},    {6, "EPÄTOSI", true},
   };
   const std::vector<uint8_t> before = ReadFileBytes(league.dir / "L.PYR");
   for (const Case& c : cases) {

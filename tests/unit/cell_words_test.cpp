@@ -53,9 +53,15 @@ TEST(CellWords, EveryBooleanWordIsFoundInEachCase) {
     EXPECT_LE(bytes.size(), 13U) << word;
     EXPECT_TRUE(IsBooleanWord(bytes)) << word;
     EXPECT_TRUE(IsValueWord(bytes)) << word;
-    EXPECT_TRUE(RetypedForm(bytes)) << word;
     ASSERT_TRUE(Cp437(UpperCase(word), bytes)) << word;
     EXPECT_TRUE(IsBooleanWord(bytes)) << UpperCase(word);
+    // Spreadsheets write a boolean in upper case: that form alone is one
+    // a spreadsheet made.
+    EXPECT_TRUE(RetypedForm(bytes)) << UpperCase(word);
+    if (UpperCase(word) != word) {
+      ASSERT_TRUE(Cp437(word, bytes));
+      EXPECT_FALSE(RetypedForm(bytes)) << word;
+    }
     EXPECT_TRUE(IsBooleanWord(" " + bytes + "  ")) << word << " between blanks";
     EXPECT_FALSE(IsBooleanWord(bytes + "s")) << word << "s";
   }
