@@ -189,4 +189,29 @@ TEST(CommandLine, ClosedPipeEndsQuietlyBySigpipe) {
   }
 }
 
+// The list of a large pool into head, which goes after its first line: the
+// pipe closes while the list is being written, and the list ends quietly.
+TEST(CommandLine, ListIntoHeadEndsQuietlyWhenHeadLeaves) {
+  TempDir dir;
+  // About 1 MB of list: far more than a pipe holds, so the list is still
+  // being written when head leaves.
+  std::vector<PlayerFields> players(10000);
+  for (PlayerFields& p : players) {
+    p.years = 0;
+    p.last = "Abcdefghijklm";
+    p.first = "Abcdefghijklm";
+  }
+  WriteFileBytes(dir / "L.LGE", LeagueBytes(200, {}));
+  WriteFileBytes(dir / "L.PYR", PlayerFileBytes(players));
+  const auto result = RunProcess({"/bin/bash", "-c",
+                                  "\"$0\" --list rookies L.LGE 2>err | head -1; echo \"status ${PIPESTATUS[0]}\"; cat err",
+                                  QUILLMOOR_BINARY},
+                                 dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "record,last name,first name,position,years,actual AC,actual AG,actual DI,actual EN,actual "
+                        "HA,actual IN,actual SP,actual ST,potential AC,potential AG,potential DI,potential EN,potential "
+                        "HA,potential IN,potential SP,potential ST,injured,checksum\r\nstatus 141\n");
+  EXPECT_EQ(result.err, "");
+}
+
 }  // namespace
