@@ -76,7 +76,8 @@ bool InTable(std::string_view name, const std::vector<std::string>& table, const
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   if (name.empty() || name.size() > kLongestWord) return false;
   char folded[kLongestWord];
-  for (std::size_t i = 0; i < name.size(); ++i) folded[i] = static_cast<char>(tables.lower[static_cast<uint8_t>(name[i])]);
+  for (std::size_t i = 0; i < name.size(); ++i)
+    folded[i] = static_cast<char>(tables.lower[static_cast<uint8_t>(name[i])]);
   return std::binary_search(table.begin(), table.end(), std::string_view(folded, name.size()));
 }
 

@@ -193,7 +193,8 @@ class RowChecker {
   RowChecker(tk::FileServices& files, const LeagueSurvey& survey, std::vector<PoolColumn> fields,
              std::size_t field_count, char separator, const ImportOptions& options, Plan& plan)
       : files_(files), records_(survey.whole_records), fields_(std::move(fields)), field_count_(field_count),
-        separator_(separator), options_(options), plan_(plan), in_pool_(static_cast<std::size_t>(survey.whole_records) + 1, 0),
+        separator_(separator), options_(options), plan_(plan),
+        in_pool_(static_cast<std::size_t>(survey.whole_records) + 1, 0),
         line_of_(static_cast<std::size_t>(survey.whole_records) + 1, 0) {
     for (const int16_t r : survey.rookies) in_pool_[static_cast<std::size_t>(r)] = 1;
     for (const int16_t r : survey.free_agents) in_pool_[static_cast<std::size_t>(r)] = 1;

@@ -216,7 +216,17 @@ class Leagues {
 // Latin1: CSV in ISO 8859-1, as many spreadsheets save "CSV" by default.
 // PandasDefaults and CsvModule: read and written again by pandas or by
 // Python's csv module with their defaults.
-enum class Form { Csv, CsvReadAsGerman, Semicolons, SemicolonsQuotedAsForCommas, Xlsx, Ods, Latin1, PandasDefaults, CsvModule };
+enum class Form {
+  Csv,
+  CsvReadAsGerman,
+  Semicolons,
+  SemicolonsQuotedAsForCommas,
+  Xlsx,
+  Ods,
+  Latin1,
+  PandasDefaults,
+  CsvModule
+};
 
 // Runs a conversion; the run fails the test unless it ends well and writes
 // its output file.
@@ -325,7 +335,8 @@ void ThroughPython(const fs::path& dir, const std::vector<fs::path>& sheets, For
             "    pandas.read_csv(source).to_csv(target, index=False)\n"
           : "import csv, sys\n"
             "for source, target in zip(sys.argv[1::2], sys.argv[2::2]):\n"
-            "    with open(source, newline='', encoding='utf-8') as i, open(target, 'w', newline='', encoding='utf-8') as o:\n"
+            "    with open(source, newline='', encoding='utf-8') as i, \\\n"
+            "         open(target, 'w', newline='', encoding='utf-8') as o:\n"
             "        csv.writer(o).writerows(csv.reader(i))\n";
   std::vector<std::string> argv{"/usr/bin/python3", "-c", script};
   std::vector<fs::path> outputs;
@@ -496,7 +507,8 @@ TEST(CalcEdits, NamesCalcRetypedAreRefusedAndAQuoteKeepsThemText) {
       {"Smith", "007"}, {"R2D2", "Mar-05"}, {"x06037300", "1e3"}, {"Mai 5", "TRUE"}, {"Vrai", "50%"}};
   std::vector<std::string> argv{"/usr/bin/python3", CALC_EDIT_SCRIPT, (leagues.dir() / "profile").string(),
                                 leagues.Sheet("hazards").string(), (leagues.dir() / "typed.csv").string()};
-  for (const auto& [name, value] : typed) argv.insert(argv.end(), {std::to_string(HazardRecord(name)), "last name", value});
+  for (const auto& [name, value] : typed)
+    argv.insert(argv.end(), {std::to_string(HazardRecord(name)), "last name", value});
   const ProcessResult run = RunProcess(argv, leagues.dir());
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const auto before = SnapshotTree(leagues.dir() / "hazards");
