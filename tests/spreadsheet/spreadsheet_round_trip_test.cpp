@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <future>
 #include <sstream>
 #include <string>
@@ -59,10 +60,13 @@ const std::vector<std::string>& HazardNames() {
       " Lee",       "M\x81ller",   "\x94\x9b\xe1", "Smith, Jr", "O\"Neil", "Jo;Jo",     "R2D2",      "#N/A",
       "Smith",      "x06037300",   "940034e9",    "Mai 5",
       // Booleans of other locales (a German office makes WAHR of Wahr, a
-      // French one VRAI of Vrai), and the words pandas and R read as missing.
+      // French one VRAI of Vrai), and the words pandas and R read as missing;
+      // then more languages' booleans.
       "Wahr",       "Falsch",      "wahr",        "FALSCH",   "Vrai",     "Faux",      "faux",      "Verdadero",
       "Falso",      "Sant",        "NA",          "N/A",      "n/a",      "NaN",       "nan",       "NULL",
-      "null",       "None",        "<NA>",        "#NA",      "#N/A N/A", "-nan",      "1.#IND",
+      "null",       "None",        "<NA>",        "#NA",      "#N/A N/A", "-nan",      "1.#IND",    "Vero",
+      "Waar",       "Onwaar",      "Falskt",      "Sand",     "Falsk",    "Tosi",      "Ep\x84tosi", "Prawda",
+      "Igaz",       "Hamis",       "Verdadeiro",
   };
   return names;
 }
@@ -210,15 +214,16 @@ class Leagues {
 };
 
 // How a sheet is saved: CSV with commas or semicolons, or a workbook that
-// is opened again and saved as CSV. CsvReadAsGerman (for Calc) reads the
-// list as Calc reads it in a German locale: decimal commas, dates as
-// 05.03.2026.
+// is opened again and saved as CSV. CsvReadInLanguage (for Calc) reads the
+// list as Calc's CSV filter reads it told the language of the locale named
+// (German: decimal commas, dates as 05.03.2026, WAHR), the environment as it
+// is: for locales this machine need not have.
 // Latin1: CSV in ISO 8859-1, as many spreadsheets save "CSV" by default.
 // PandasDefaults and CsvModule: read and written again by pandas or by
 // Python's csv module with their defaults.
 enum class Form {
   Csv,
-  CsvReadAsGerman,
+  CsvReadInLanguage,
   Semicolons,
   SemicolonsQuotedAsForCommas,
   Xlsx,
@@ -259,12 +264,17 @@ std::vector<std::string> InLocale(const std::string& locale, std::vector<std::st
 // (dates, times, exponents) detected, in the locale's language unless told
 // otherwise, then saved in the form into back/.
 void ThroughCalc(const fs::path& dir, const std::vector<fs::path>& sheets, Form form, const std::string& locale) {
+  // The language codes of Calc's CSV filter.
+  static const std::map<std::string, std::string> kLanguages{
+      {"de_DE", "1031"}, {"es_ES", "1034"}, {"it_IT", "1040"}, {"nl_NL", "1043"}, {"sv_SE", "1053"},
+      {"da_DK", "1030"}, {"fi_FI", "1035"}, {"pl_PL", "1045"}, {"hu_HU", "1038"}, {"pt_PT", "2070"}};
   const std::string soffice = OnPath("soffice");
   ASSERT_FALSE(soffice.empty()) << "LibreOffice (soffice) is not installed: run scripts/install-deps";
   const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
   const auto run = [&](const std::vector<fs::path>& inputs, const std::vector<std::string>& options,
                        const fs::path& out, const std::string& extension) {
-    std::vector<std::string> argv = InLocale(locale, {soffice, profile, "--headless", "--norestore"});
+    std::vector<std::string> argv =
+        InLocale(form == Form::CsvReadInLanguage ? "" : locale, {soffice, profile, "--headless", "--norestore"});
     argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), {"--outdir", out.string()});
     for (const fs::path& in : inputs) argv.push_back(in.string());
@@ -275,8 +285,11 @@ void ThroughCalc(const fs::path& dir, const std::vector<fs::path>& sheets, Form 
   switch (form) {
     case Form::Csv:
       return run(sheets, {read_csv, "--convert-to", csv_filter + "44,34,76,1"}, dir / "back", ".csv");
-    case Form::CsvReadAsGerman:
-      return run(sheets, {"--infilter=CSV:44,34,76,1,,1031,false,true", "--convert-to", csv_filter + "44,34,76,1"},
+    case Form::CsvReadInLanguage:
+      ASSERT_TRUE(kLanguages.count(locale)) << locale;
+      return run(sheets,
+                 {"--infilter=CSV:44,34,76,1,," + kLanguages.at(locale) + ",false,true", "--convert-to",
+                  csv_filter + "44,34,76,1"},
                  dir / "back", ".csv");
     case Form::Semicolons:
     case Form::SemicolonsQuotedAsForCommas:
@@ -388,7 +401,16 @@ TEST_P(UntouchedSheet, ImportsAsNothingToChange) {
 INSTANTIATE_TEST_SUITE_P(
     BothPrograms, UntouchedSheet,
     testing::Values(Path{"CalcCsv", ThroughCalc, Form::Csv},
-                    Path{"CalcCsvReadAsGerman", ThroughCalc, Form::CsvReadAsGerman},
+                    Path{"CalcCsvReadAsGerman", ThroughCalc, Form::CsvReadInLanguage, "de_DE"},
+                    Path{"CalcCsvReadAsSpanish", ThroughCalc, Form::CsvReadInLanguage, "es_ES"},
+                    Path{"CalcCsvReadAsItalian", ThroughCalc, Form::CsvReadInLanguage, "it_IT"},
+                    Path{"CalcCsvReadAsDutch", ThroughCalc, Form::CsvReadInLanguage, "nl_NL"},
+                    Path{"CalcCsvReadAsSwedish", ThroughCalc, Form::CsvReadInLanguage, "sv_SE"},
+                    Path{"CalcCsvReadAsDanish", ThroughCalc, Form::CsvReadInLanguage, "da_DK"},
+                    Path{"CalcCsvReadAsFinnish", ThroughCalc, Form::CsvReadInLanguage, "fi_FI"},
+                    Path{"CalcCsvReadAsPolish", ThroughCalc, Form::CsvReadInLanguage, "pl_PL"},
+                    Path{"CalcCsvReadAsHungarian", ThroughCalc, Form::CsvReadInLanguage, "hu_HU"},
+                    Path{"CalcCsvReadAsPortuguese", ThroughCalc, Form::CsvReadInLanguage, "pt_PT"},
                     Path{"CalcSemicolons", ThroughCalc, Form::Semicolons},
                     Path{"CalcXlsx", ThroughCalc, Form::Xlsx}, Path{"CalcOds", ThroughCalc, Form::Ods},
                     Path{"GnumericCsv", ThroughGnumeric, Form::Csv},
