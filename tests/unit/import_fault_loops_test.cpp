@@ -31,6 +31,7 @@
 #include "support/held_lock.h"
 #include "support/pool_players.h"
 #include "support/temp_dir.h"
+#include "toolkit/files/file_services.h"
 
 namespace {
 
@@ -716,6 +717,249 @@ TEST(ImportIdentity, AFileShortenedOrReplacedDuringTheWritesIsReportedAndNeverLe
             std::string::npos)
       << run.err;
   EXPECT_EQ(league.Players(), OldPlayers());
+}
+
+// The nth call (1-based) among calls whose kind is call and, for opens,
+// whose path ends as given; 0 when there is none.
+int NthCall(const FaultyFiles& os, OsCall call, int nth, const std::string& path_end = "") {
+  std::size_t open = 0;
+  for (std::size_t k = 0; k < os.Calls().size(); ++k) {
+    if (os.Calls()[k] != call) continue;
+    if (call == OsCall::Open && !os.Opens()[open++].path.ends_with(path_end)) continue;
+    if (--nth == 0) return static_cast<int>(k) + 1;
+  }
+  return 0;
+}
+
+// Another process opens the league (a check, a list or an import) at each
+// call of an import's write phase. While the import's journal is there and
+// held it is refused as in use, touching nothing, and the import writes
+// every record. Only a journal just made and not yet held can be taken for
+// a torn one and removed, and then the import finds it gone and writes
+// nothing.
+TEST(ImportJournal, ALeagueOpenedByAnotherProcessMidImportNeverTakesTheLiveJournalForALeftOne) {
+  const Steps steps = CleanSteps();
+  int refused_as_in_use = 0;
+  for (int n = steps.phase_start; n <= steps.phase_end; ++n) {
+    const std::string label = "opened before call " + std::to_string(n);
+    League league;
+    int other_status = -1;
+    std::string other_said;
+    FaultyFiles os;
+    os.BeforeNthCall(n, [&] {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        const League::Run run = n % 3 == 0   ? league.Check()
+                                : n % 3 == 1 ? league.List()
+                                             : league.Import(tk::SystemFiles());
+        const std::string said = run.out + run.err;
+        WriteFileBytes(league.dir / "said", std::vector<uint8_t>(said.begin(), said.end()));
+        _exit(run.status);
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      other_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      const std::vector<uint8_t> said = ReadFileBytes(league.dir / "said");
+      other_said.assign(said.begin(), said.end());
+    });
+    const League::Run run = league.Import(os);
+    EXPECT_EQ(other_said.find("were put back from the rollback journal"), std::string::npos) << label << ": " << other_said;
+    if (n >= steps.journal_open + 2 && n <= steps.journal_unlink) {
+      ++refused_as_in_use;
+      EXPECT_EQ(other_status, 1) << label;
+      EXPECT_NE(other_said.find("Another Quillmoor process is importing into"), std::string::npos)
+          << label << ": " << other_said;
+    }
+    if (other_said.find("before it wrote anything") != std::string::npos) {
+      EXPECT_EQ(run.status, 1) << label;
+      EXPECT_NE(run.err.find("was removed by another Quillmoor process as soon as it was made"), std::string::npos)
+          << label << ": " << run.err;
+      EXPECT_EQ(league.Players(), OldPlayers()) << label;
+    } else {
+      EXPECT_EQ(run.status, 0) << label << ": " << run.err;
+      EXPECT_EQ(league.Players(), NewPlayers()) << label;
+    }
+    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+    EXPECT_EQ(league.Check().err, "") << label;
+  }
+  EXPECT_GT(refused_as_in_use, 0);
+}
+
+// The journal's removal after the writes fails: a journal left would undo
+// the import at the next run, so the import puts every record back and says
+// so. When the removal fails again, the journal left holds what the records
+// hold again, and the next run changes nothing.
+TEST(ImportJournal, AFailedRemovalOfTheJournalAfterTheWritesUndoesTheImport) {
+  for (const bool again : {false, true}) {
+    League league;
+    FaultyFiles os;
+    os.FailNth(OsCall::Unlink, 1, EIO);
+    if (again) os.FailNth(OsCall::Unlink, 2, EIO);
+    const League::Run run = league.Import(os);
+    EXPECT_EQ(run.status, 1) << again;
+    EXPECT_NE(run.err.find("every record was written, but the rollback journal " + league.JournalNamed() +
+                           " could not be removed (Input/output error): so every record written got its old bytes "
+                           "back, and nothing was written"),
+              std::string::npos)
+        << again << ": " << run.err;
+    EXPECT_EQ(run.out, "") << again;
+    EXPECT_EQ(league.Players(), OldPlayers()) << again;
+    EXPECT_EQ(std::filesystem::exists(league.Journal()), again);
+    const League::Run next = league.Check();
+    EXPECT_EQ(next.status, 0) << again << ": " << next.out;
+    EXPECT_EQ(league.Players(), OldPlayers()) << again;
+    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << again;
+  }
+}
+
+// Another program renames a copy over the player file just as the journal
+// is to be applied through a second descriptor: nothing is written to
+// either file, the journal is kept, and the next run refuses it as made for
+// another file.
+TEST(ImportJournal, APlayerFileReplacedAsTheJournalIsAppliedIsNotWritten) {
+  const auto length = static_cast<int64_t>(OldPlayers().size());
+  int second_open = 0;
+  {
+    League probe;
+    WriteFileBytes(probe.Journal(), JournalBytes(probe, "L.PYR", length));
+    ::chmod(probe.Journal().c_str(), 0600);
+    FaultyFiles os;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCheck((probe.dir / "L.LGE").string(), out, err, os), 0) << out.str();
+    second_open = NthCall(os, OsCall::Open, 2, "/L.PYR");
+    ASSERT_GT(second_open, 0);
+  }
+  League league;
+  const std::vector<uint8_t> journal = JournalBytes(league, "L.PYR", length);
+  WriteFileBytes(league.Journal(), journal);
+  ::chmod(league.Journal().c_str(), 0600);
+  FaultyFiles os;
+  os.BeforeNthCall(second_open, [&] {
+    WriteFileBytes(league.dir / "copy", OldPlayers());
+    std::filesystem::rename(league.dir / "copy", league.dir / "L.PYR");
+  });
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCheck((league.dir / "L.LGE").string(), out, err, os), 1);
+  EXPECT_NE(out.str().find("was replaced by another program while the rollback journal " + league.JournalNamed() +
+                           " was to be applied: nothing was written, and the journal is kept"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(league.Players(), OldPlayers());
+  EXPECT_EQ(ReadFileBytes(league.Journal()), journal);
+  const League::Run next = league.Check();
+  EXPECT_EQ(next.status, 1);
+  EXPECT_NE(next.out.find("it was made for another file at this name"), std::string::npos) << next.out;
+  EXPECT_EQ(league.Players(), OldPlayers());
+}
+
+// A power cut at any call of a recovery and of a save of one of its records
+// after it (as the editor saves: one record, no journal): the journal's
+// removal is flushed before the league is used, so a save that was flushed
+// is never undone by a journal come back; before it, the next run puts the
+// old records back again.
+TEST(ImportJournal, APowerCutAfterARecoveryNeverBringsTheJournalBackOverASave) {
+  const auto length = static_cast<int64_t>(OldPlayers().size());
+  const std::vector<uint8_t> saved(kPlayerRecordLength, 0x45);
+  const auto recover_then_save = [&](const League& league, tk::OsFiles& os) {
+    std::ostringstream out, err;
+    if (RunCheck((league.dir / "L.LGE").string(), out, err, os) != 0) return false;
+    tk::FileServices files(os);
+    if (!files.open(1, (league.dir / "L.PYR").string(), tk::FileAccess::Random, kPlayerRecordLength, false).ok())
+      return false;
+    std::vector<uint8_t> previous(kPlayerRecordLength);
+    if (!files.read_record_afresh(1, 1, previous).ok) return false;
+    return files.put_record(1, 1, saved, previous).ok;
+  };
+  const auto cut_off_league = [&](League& league) {
+    WriteFileBytes(league.Journal(), JournalBytes(league, "L.PYR", length));
+    ::chmod(league.Journal().c_str(), 0600);
+  };
+  int total = 0, save_flush = 0;
+  {
+    League probe;
+    cut_off_league(probe);
+    FaultyFiles os;
+    EXPECT_TRUE(recover_then_save(probe, os));
+    total = os.TotalCount();
+    save_flush = NthCall(os, OsCall::Fdatasync, os.Count(OsCall::Fdatasync));
+  }
+  std::vector<uint8_t> recovered = OldPlayers();
+  std::fill_n(recovered.begin(), kPlayerRecordLength, 0x41);
+  std::fill_n(recovered.begin() + 3 * kPlayerRecordLength, kPlayerRecordLength, 0x42);
+  std::vector<uint8_t> with_save = recovered;
+  std::copy(saved.begin(), saved.end(), with_save.begin());
+  for (int n = 1; n <= total + 1; ++n) {
+    const std::string label = "power cut before call " + std::to_string(n);
+    League league;
+    cut_off_league(league);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      FaultyFiles os;
+      os.WatchDurability();
+      os.BeforeNthCall(n, [&os] {
+        os.PowerCut();
+        _exit(99);
+      });
+      _exit(recover_then_save(league, os) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << label;
+    EXPECT_EQ(WEXITSTATUS(status), n <= total ? 99 : 0) << label;
+    const League::Run next = league.Check();
+    EXPECT_EQ(next.status, 0) << label << ": " << next.out;
+    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+    EXPECT_EQ(league.Players(), n > save_flush ? with_save : recovered) << label << ": " << next.err;
+  }
+}
+
+// Another program lengthens the player file at any call between the
+// import's check and its last look at the file: the import says so, puts
+// back what it wrote and writes nothing past the end it read, so the file
+// holds the old records and the other program's bytes. Lengthened after the
+// last look, the import is whole and the added bytes stay.
+TEST(ImportIdentity, AFileLengthenedBetweenTheCheckAndTheWritesIsReportedAndKeepsItsBytes) {
+  const Steps steps = CleanSteps();
+  int last_look = 0;
+  {
+    League probe;
+    FaultyFiles os;
+    EXPECT_EQ(probe.Import(os).status, 0);
+    const int records_flush = NthCall(os, OsCall::Fdatasync, 2);
+    for (std::size_t k = static_cast<std::size_t>(records_flush); k < os.Calls().size() && last_look == 0; ++k)
+      if (os.Calls()[k] == OsCall::Fstat) last_look = static_cast<int>(k) + 1;
+    ASSERT_GT(last_look, 0);
+  }
+  const std::vector<uint8_t> added(kPlayerRecordLength, 0x77);
+  int reported = 0;
+  for (int n = steps.phase_start; n <= steps.phase_end; ++n) {
+    const std::string label = "lengthened before call " + std::to_string(n);
+    League league;
+    FaultyFiles os;
+    os.BeforeNthCall(n, [&] {
+      std::vector<uint8_t> longer = league.Players();
+      longer.insert(longer.end(), added.begin(), added.end());
+      WriteFileBytes(league.dir / "L.PYR", longer);
+    });
+    const League::Run run = league.Import(os);
+    std::vector<uint8_t> expected = n <= last_look ? OldPlayers() : NewPlayers();
+    expected.insert(expected.end(), added.begin(), added.end());
+    EXPECT_EQ(league.Players(), expected) << label << ": " << run.err;
+    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+    if (n <= last_look) {
+      ++reported;
+      EXPECT_EQ(run.status, 1) << label << ": " << run.err;
+      EXPECT_NE(run.err.find("was lengthened by another program from " + std::to_string(OldPlayers().size()) + " to " +
+                             std::to_string(OldPlayers().size() + added.size()) + " bytes"),
+                std::string::npos)
+          << label << ": " << run.err;
+      EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << label << ": " << run.err;
+      EXPECT_EQ(run.out, "") << label;
+    } else {
+      EXPECT_EQ(run.status, 0) << label << ": " << run.err;
+    }
+  }
+  EXPECT_GT(reported, 0);
 }
 
 }  // namespace
