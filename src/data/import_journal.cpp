@@ -269,17 +269,17 @@ std::string ImportJournal::write(const std::string& player_path, const tk::FileS
   // it is in use, not left behind.
   int error = os_.write_lock(fd_, 0, 0);
   if (error == -ENOLCK || error == -EOPNOTSUPP || error == -ENOSYS) error = 0;
-  if (error == 0) {
-    // Another process that found the new, empty journal before the lock
-    // took it for a torn one and removed it: it is no journal now.
-    tk::FileStat made, at_name;
-    if (os_.fstat(fd_, made) == 0 && (os_.lstat(path_, at_name) != 0 || !at_name.same_file(made))) {
-      os_.close(fd_);
-      fd_ = -1;
-      return "The rollback journal " + path_ +
-             " was removed by another Quillmoor process as soon as it was made, so no record was touched: nothing "
-             "was written. Try again.";
-    }
+  // Another process that found the new, empty journal before the lock took
+  // it for a torn one, and holds it or has removed it: it is not this
+  // import's any more, and is left to that process.
+  tk::FileStat made, at_name;
+  if (error == -EAGAIN || error == -EACCES ||
+      (error == 0 && os_.fstat(fd_, made) == 0 && (os_.lstat(path_, at_name) != 0 || !at_name.same_file(made)))) {
+    os_.close(fd_);
+    fd_ = -1;
+    return "The rollback journal " + path_ +
+           " was taken for a torn one and removed by another Quillmoor process as soon as it was made, so no record "
+           "was touched: nothing was written. Try again.";
   }
   if (error == 0) error = WriteAll(os_, fd_, bytes, 0);
   if (error == 0) error = os_.fdatasync(fd_);

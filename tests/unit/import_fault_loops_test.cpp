@@ -772,7 +772,7 @@ TEST(ImportJournal, ALeagueOpenedByAnotherProcessMidImportNeverTakesTheLiveJourn
     }
     if (other_said.find("before it wrote anything") != std::string::npos) {
       EXPECT_EQ(run.status, 1) << label;
-      EXPECT_NE(run.err.find("was removed by another Quillmoor process as soon as it was made"), std::string::npos)
+      EXPECT_NE(run.err.find("removed by another Quillmoor process as soon as it was made"), std::string::npos)
           << label << ": " << run.err;
       EXPECT_EQ(league.Players(), OldPlayers()) << label;
     } else {

@@ -124,6 +124,58 @@ TEST(JournalNames, AnImportCutOffThroughOneNameIsPutBackThroughTheOther) {
   }
 }
 
+// A second name made by ln in another folder (a hard link): while an
+// import through one name runs, its lock on the records refuses an import
+// through the other; once it is cut off, its journal lies beside the name it
+// went through, and only that name finds it (as the README says).
+TEST(JournalNames, AHardLinkInAnotherFolderIsLockedOutWhileTheImportRunsAndSeesNoJournalAfter) {
+  testing_support::PoolImportFolder real(kCsv);
+  TempDir other;
+  fs::copy_file(real.dir / "L.LGE", other / "M.LGE");
+  fs::create_hard_link(real.dir / "L.PYR", other / "M.PYR");
+  const std::vector<uint8_t> old_players = ReadFileBytes(real.dir / "L.PYR");
+  int other_status = -1;
+  std::string other_said;
+  FaultyFiles os;
+  os.BeforeNth(OsCall::Pwrite, 2, [&] {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const Ran run = Import(real, (other / "M.LGE").string());
+      WriteFileBytes(other / "said", std::vector<uint8_t>(run.err.begin(), run.err.end()));
+      _exit(run.status);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    other_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::vector<uint8_t> said = ReadFileBytes(other / "said");
+    other_said.assign(said.begin(), said.end());
+  });
+  EXPECT_EQ(Import(real, real.line.league, os).status, 0);
+  EXPECT_EQ(other_status, 1);
+  EXPECT_NE(other_said.find("Another Quillmoor process is writing records"), std::string::npos) << other_said;
+  EXPECT_EQ(ReadFileBytes(real.dir / "L.PYR"), NewPlayers());
+
+  WriteFileBytes(real.dir / "L.PYR", old_players);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    FaultyFiles cut;
+    cut.BeforeNth(OsCall::Pwrite, 3, [] { _exit(99); });
+    Import(real, real.line.league, cut);
+    _exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99);
+  const std::vector<uint8_t> cut_off = ReadFileBytes(real.dir / "L.PYR");
+  const Ran through_other = Check((other / "M.LGE").string());
+  EXPECT_EQ(through_other.status, 0);
+  EXPECT_EQ(through_other.err, "");
+  EXPECT_EQ(ReadFileBytes(real.dir / "L.PYR"), cut_off);
+  const Ran through_import_name = Check(real.line.league);
+  EXPECT_NE(through_import_name.err.find("were put back from the rollback journal"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(real.dir / "L.PYR"), old_players);
+}
+
 // What can stand at the journal's name besides a journal.
 struct Obstacle {
   std::string name;
