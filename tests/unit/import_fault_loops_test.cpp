@@ -638,7 +638,7 @@ TEST(ImportJournal, AnImportWhoseJournalCannotBeWrittenIsRefusedBeforeAnyRecordI
     arm(os);
     const League::Run run = league.Import(os);
     EXPECT_EQ(run.status, 1) << name;
-    EXPECT_NE(run.err.find("The rollback journal " + league.Journal().string() + " could not be"), std::string::npos)
+    EXPECT_NE(run.err.find("The rollback journal " + league.JournalNamed() + " could not be"), std::string::npos)
         << name << ": " << run.err;
     EXPECT_NE(run.err.find("so no record was touched: nothing was written"), std::string::npos) << name;
     EXPECT_EQ(run.out, "") << name;
