@@ -195,10 +195,13 @@ std::string StandsThere(const std::string& journal, const std::string& player, c
 // neither the player file's owner nor the user running the program, or
 // others may write it. Empty when it may.
 std::string Distrust(const tk::FileStat& journal, const tk::FileStat& player, uint32_t user) {
+  // Only a user who may write the player file can apply a journal, so
+  // sending the user to its owner gives no one more than he has.
   if (journal.owner != player.owner && journal.owner != user)
     return "it belongs to user " + std::to_string(journal.owner) + ", who neither owns the player file (user " +
            std::to_string(player.owner) + ") nor runs this Quillmoor (user " + std::to_string(user) +
-           "), so it may not be trusted";
+           "), so it may not be trusted (if that user imported into this league, that user opening it puts the old "
+           "records back)";
   if ((journal.mode & kOthersWrite) != 0)
     return "others than its owner may write it (its mode is " + Octal(journal.mode) + "), so it may not be trusted";
   return {};
@@ -346,6 +349,11 @@ JournalRecovery RecoverJournal(tk::FileServices& files, int16_t player_number) {
 
   const int fd = os.open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
   if (fd == -ELOOP) return refused(StandsThere(path, real, "a symbolic link"));
+  if (fd == -EACCES && entry.owner != os.user())
+    return refused("The rollback journal " + path + " of an import into " + real +
+                   " that was cut off may be read and written by its owner only, user " +
+                   std::to_string(entry.owner) +
+                   ": nothing was written. Let that user open the league, which puts the old records back first.");
   if (fd < 0) return system_refusal("opened for reading and writing", fd);
   struct Closer {
     tk::OsFiles& os;

@@ -4,9 +4,11 @@
 // binary is refused before any journal is made, and a journal he puts
 // beside the player file, with a correct checksum and the file's own device
 // and inode, is refused when the owner opens the league, and applied never.
+// And a league two users may write: each one's journal is applied by him.
 // Needs root (to run as another user through setpriv); skipped otherwise.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -82,6 +84,66 @@ TEST(JournalOfAnotherUser, IsNeverMadeForHimNorAppliedForTheOwner) {
         << run[1] << ": " << owner.out << owner.err;
     EXPECT_EQ(ReadFileBytes(shared / "MYLG.PYR"), players) << run[1];
     EXPECT_EQ(ReadFileBytes(shared / "MYLG.PYR-journal"), journal) << run[1];
+  }
+}
+
+// A league that two users may write (the player file of mode 0666 in a
+// folder of mode 1777): the journal of one user's cut-off import may be
+// read and written by him only. The other is told whose it is and that
+// that user opening the league puts the records back, which it then does.
+TEST(JournalOfAnotherUser, OfAUserWhoMayWriteTheFileIsLeftForHimAndAppliedByHim) {
+  if (::geteuid() != 0 || !fs::exists(kSetpriv)) GTEST_SKIP() << "needs root and setpriv, to run as a second user";
+  for (const bool by_owner : {true, false}) {
+    TempDir top;
+    fs::permissions(top.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path shared = top / "shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    WriteFileBytes(shared / "MYLG.LGE", testing_support::LeagueBytes(400, {{0, testing_support::PoolRoster()}}));
+    WriteFileBytes(shared / "MYLG.PYR", testing_support::PoolPlayerFileBytes());
+    ::chmod((shared / "MYLG.LGE").c_str(), 0644);
+    ::chmod((shared / "MYLG.PYR").c_str(), 0666);
+    const std::vector<uint8_t> players = ReadFileBytes(shared / "MYLG.PYR");
+    // The cut-off import's journal, made by the file's owner (root) or by the
+    // other user: record 1 had other old bytes.
+    const std::vector<uint8_t> old_record(kPlayerRecordLength, 0x41);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (!by_owner && (::setgid(4242) != 0 || ::setuid(4242) != 0)) _exit(2);
+      tk::FileStat identity;
+      if (tk::SystemFiles().stat((shared / "MYLG.PYR").string(), identity) != 0) _exit(3);
+      ImportJournal writer(tk::SystemFiles());
+      const std::vector<tk::RecordChange> changes{{1, old_record, old_record}};
+      _exit(writer.write((shared / "MYLG.PYR").string(), identity, static_cast<int64_t>(players.size()), changes)
+                    .empty()
+                ? 0
+                : 4);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::vector<uint8_t> journal = ReadFileBytes(shared / "MYLG.PYR-journal");
+
+    const std::vector<std::string> check{QUILLMOOR_BINARY, "--check", "MYLG.LGE"};
+    const auto other = RunProcess(by_owner ? AsStranger(check) : check, shared);
+    EXPECT_EQ(other.status, 1) << by_owner;
+    EXPECT_NE(other.out.find(by_owner ? "may be read and written by its owner only, user 0: nothing was written. Let "
+                                        "that user open the league, which puts the old records back first."
+                                      : "it belongs to user 4242, who neither owns the player file (user 0) nor "
+                                        "runs this Quillmoor (user 0), so it may not be trusted (if that user "
+                                        "imported into this league, that user opening it puts the old records back)"),
+              std::string::npos)
+        << by_owner << ": " << other.out;
+    EXPECT_EQ(ReadFileBytes(shared / "MYLG.PYR"), players) << by_owner;
+    EXPECT_EQ(ReadFileBytes(shared / "MYLG.PYR-journal"), journal) << by_owner;
+
+    const auto maker = RunProcess(by_owner ? check : AsStranger(check), shared);
+    EXPECT_EQ(maker.status, 0) << by_owner << ": " << maker.out << maker.err;
+    EXPECT_NE(maker.err.find("were put back from the rollback journal"), std::string::npos) << by_owner << ": " << maker.err;
+    std::vector<uint8_t> restored = players;
+    std::copy(old_record.begin(), old_record.end(), restored.begin());
+    EXPECT_EQ(ReadFileBytes(shared / "MYLG.PYR"), restored) << by_owner;
+    EXPECT_FALSE(fs::exists(shared / "MYLG.PYR-journal")) << by_owner;
   }
 }
 
