@@ -384,7 +384,15 @@ JournalRecovery RecoverJournal(tk::FileServices& files, int16_t player_number) {
   if (parsed.verdict == Verdict::Refused) return refused(Refusal(path, real, parsed.fault));
 
   const auto removed = [&](JournalFound found, std::string message) {
-    if (const int error = os.unlink(path); error != 0) return system_refusal("removed", error);
+    if (const int error = os.unlink(path); error != 0) {
+      // An applied journal left would put the same old records back at every
+      // opening, over whatever is saved meanwhile: the league is not to be
+      // used until it goes.
+      if (found != JournalFound::Restored) return system_refusal("removed", error);
+      return refused("The old bytes of the records of an import into " + real +
+                     " that was cut off were put back from the rollback journal " + path + ", but it cannot be removed (" +
+                     SystemMessage(-error) + "). Remove it, or open the league again once it can be removed.");
+    }
     // Flushed, so that a power cut cannot bring back a journal that would
     // put old records over what is saved after this.
     if (const int error = os.sync_directory(FolderOf(path)); error != 0)

@@ -962,4 +962,52 @@ TEST(ImportIdentity, AFileLengthenedBetweenTheCheckAndTheWritesIsReportedAndKeep
   EXPECT_GT(reported, 0);
 }
 
+// The journal is applied but cannot be removed (a folder the user may not
+// write): the message says that the old records were put back and the
+// journal is left, and the league is not opened, since the journal would
+// put them back again over what is saved. The next run applies it again,
+// which writes what the records hold, and removes it.
+TEST(ImportJournal, AnAppliedJournalThatCannotBeRemovedKeepsTheLeagueClosed) {
+  League league;
+  const auto length = static_cast<int64_t>(OldPlayers().size());
+  const std::vector<uint8_t> journal = JournalBytes(league, "L.PYR", length);
+  WriteFileBytes(league.Journal(), journal);
+  ::chmod(league.Journal().c_str(), 0600);
+  std::vector<uint8_t> restored = OldPlayers();
+  std::fill_n(restored.begin(), kPlayerRecordLength, 0x41);
+  std::fill_n(restored.begin() + 3 * kPlayerRecordLength, kPlayerRecordLength, 0x42);
+  FaultyFiles os;
+  os.FailNth(OsCall::Unlink, 1, EACCES);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCheck((league.dir / "L.LGE").string(), out, err, os), 1);
+  EXPECT_NE(out.str().find("were put back from the rollback journal " + league.JournalNamed() +
+                           ", but it cannot be removed (Permission denied). Remove it, or open the league again"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(league.Players(), restored);
+  EXPECT_EQ(ReadFileBytes(league.Journal()), journal);
+  const League::Run next = league.Check();
+  EXPECT_EQ(next.status, 0) << next.out;
+  EXPECT_NE(next.err.find("were put back from the rollback journal"), std::string::npos) << next.err;
+  EXPECT_EQ(league.Players(), restored);
+  EXPECT_FALSE(std::filesystem::exists(league.Journal()));
+}
+
+// A torn journal that cannot be removed: nothing was written, and the
+// league stays closed until it can be.
+TEST(ImportJournal, ATornJournalThatCannotBeRemovedSaysNothingWasWritten) {
+  League league;
+  WriteFileBytes(league.Journal(), {'Q', 'M', 'J'});
+  ::chmod(league.Journal().c_str(), 0600);
+  FaultyFiles os;
+  os.FailNth(OsCall::Unlink, 1, EACCES);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCheck((league.dir / "L.LGE").string(), out, err, os), 1);
+  EXPECT_NE(out.str().find("cannot be removed (Permission denied); nothing was written"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(league.Players(), OldPlayers());
+  EXPECT_EQ(league.Check().err, "quillmoor: an import was cut off before it wrote anything; its unfinished journal "
+                                "was removed (" + league.JournalNamed() + ")\n");
+}
+
 }  // namespace
