@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1008,6 +1009,55 @@ TEST(ImportJournal, ATornJournalThatCannotBeRemovedSaysNothingWasWritten) {
   EXPECT_EQ(league.Players(), OldPlayers());
   EXPECT_EQ(league.Check().err, "quillmoor: an import was cut off before it wrote anything; its unfinished journal "
                                 "was removed (" + league.JournalNamed() + ")\n");
+}
+
+// The recovery itself with the Nth system call failing, once and from then
+// on, for every N until it completes, with a whole journal and a torn one:
+// whatever the faulty run did and said, a run after it ends with the
+// journal's old records in place (all of them, or none for the torn one),
+// the league loading and no journal left; a faulty run that said the league
+// loads has already done all that.
+TEST(ImportJournal, ARecoveryFailingAtAnyCallIsFinishedByTheNextRun) {
+  const auto length = static_cast<int64_t>(OldPlayers().size());
+  std::vector<uint8_t> restored = OldPlayers();
+  std::fill_n(restored.begin(), kPlayerRecordLength, 0x41);
+  std::fill_n(restored.begin() + 3 * kPlayerRecordLength, kPlayerRecordLength, 0x42);
+  int runs = 0;
+  for (const bool torn : {false, true}) {
+    for (const int error : {EIO, ENOSPC, EACCES}) {
+      for (const bool persistent : {false, true}) {
+        int n = 1;
+        for (; n <= kMaxN; ++n) {
+          const std::string label = std::string(torn ? "torn" : "whole") + ", " + std::strerror(error) +
+                                    (persistent ? " from" : " at") + " call " + std::to_string(n);
+          League league;
+          std::vector<uint8_t> journal = JournalBytes(league, "L.PYR", length);
+          if (torn) journal.resize(30);
+          WriteFileBytes(league.Journal(), journal);
+          ::chmod(league.Journal().c_str(), 0600);
+          const std::vector<uint8_t>& expected = torn ? OldPlayers() : restored;
+          FaultyFiles os;
+          os.FailEveryKindFromNth(n, error, persistent);
+          std::ostringstream out, err;
+          const int status = RunCheck((league.dir / "L.LGE").string(), out, err, os);
+          ++runs;
+          if (status == 0) {
+            EXPECT_EQ(league.Players(), expected) << label;
+            EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+          } else {
+            EXPECT_EQ(out.str().find("problems: 0"), std::string::npos) << label << ": " << out.str();
+          }
+          const League::Run next = league.Check();
+          EXPECT_EQ(next.status, 0) << label << ": " << out.str() << " / " << next.out;
+          EXPECT_EQ(league.Players(), expected) << label << ": " << out.str();
+          EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+          if (!os.Fired()) break;
+        }
+        EXPECT_LE(n, kMaxN) << "the recovery never completed";
+      }
+    }
+  }
+  std::printf("recovery fault loops: %d runs\n", runs);
 }
 
 }  // namespace
