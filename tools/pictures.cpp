@@ -32,6 +32,17 @@ class ShownFolder final : public tk::OsFiles {
   int fdatasync(int fd) override { return os_.fdatasync(fd); }
   int fstat(int fd, tk::FileStat& out) override { return os_.fstat(fd, out); }
   int stat(const std::string& path, tk::FileStat& out) override { return os_.stat(Real(path), out); }
+  int lstat(const std::string& path, tk::FileStat& out) override { return os_.lstat(Real(path), out); }
+  int create_new(const std::string& path, uint32_t mode) override { return os_.create_new(Real(path), mode); }
+  // A path that resolves into the real folder is shown in the shown one.
+  int real_path(const std::string& path, std::string& out) override {
+    if (const int error = os_.real_path(Real(path), out); error != 0) return error;
+    std::string folder;
+    if (os_.real_path(real_, folder) == 0 && (out == folder || out.starts_with(folder + "/")))
+      out = std::string(kShownFolder) + out.substr(folder.size());
+    return 0;
+  }
+  uint32_t user() override { return os_.user(); }
   int close(int fd) override { return os_.close(fd); }
   int clear_nonblocking(int fd) override { return os_.clear_nonblocking(fd); }
   int write_lock(int fd, int64_t offset, int64_t length) override { return os_.write_lock(fd, offset, length); }

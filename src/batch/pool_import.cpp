@@ -503,7 +503,7 @@ Written WriteChanges(tk::FileServices& files, const std::vector<Change>& changes
   };
   if (held.signal() != 0) return ended_by_signal("nothing was written", false);
   ImportJournal journal(files.os());
-  if (std::string refusal = journal.write(path, length_read, writes); !refusal.empty())
+  if (std::string refusal = journal.write(path, files.identity(kPlayerFile), length_read, writes); !refusal.empty())
     return held.signal() != 0 ? ended_by_signal(refusal, false) : refused(std::move(refusal));
   // The journal took a while: the file is looked at again before the writes.
   if (std::string changed = files.changed_since(kPlayerFile, length_read); !changed.empty()) {

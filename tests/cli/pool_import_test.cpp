@@ -300,7 +300,9 @@ TEST(PoolImport, TheNextRunPutsBackAnImportThatWasCutOff) {
     const std::vector<tk::RecordChange> journal{{1, old_first, old_first}};
     {
       ImportJournal writer(tk::SystemFiles());
-      ASSERT_EQ(writer.write((league.dir / "L.PYR").string(), static_cast<int64_t>(before.size()), journal), "");
+      tk::FileStat player;
+      ASSERT_EQ(tk::SystemFiles().stat((league.dir / "L.PYR").string(), player), 0);
+      ASSERT_EQ(writer.write((league.dir / "L.PYR").string(), player, static_cast<int64_t>(before.size()), journal), "");
     }
     std::vector<std::string> argv{QUILLMOOR_BINARY, run};
     if (run == "--list") argv.emplace_back("rookies");

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The editor opening a league whose import was cut off: a sound rollback
 // journal is applied before anything is read, and a message says so; a torn
-// one is refused in a message, the league is not opened, and neither the
-// player file nor the journal changes.
+// one that no write can have followed is removed, and a message says so; a
+// torn one whose record the file no longer holds is refused in a message,
+// the league is not opened, and neither the player file nor the journal
+// changes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,7 +50,9 @@ struct CutOffLeague {
     const std::vector<tk::RecordChange> changes{{2, old_second, old_second}};
     {
       ImportJournal writer(tk::SystemFiles());
-      EXPECT_EQ(writer.write((dir / "L.PYR").string(), static_cast<int64_t>(players.size()), changes), "");
+      tk::FileStat player;
+      EXPECT_EQ(tk::SystemFiles().stat((dir / "L.PYR").string(), player), 0);
+      EXPECT_EQ(writer.write((dir / "L.PYR").string(), player, static_cast<int64_t>(players.size()), changes), "");
     }
     journal = ReadFileBytes(dir / "L.PYR-journal");
   }
@@ -71,7 +75,9 @@ TEST(ImportJournalInTheEditor, ASoundJournalIsAppliedAndSaidBeforeTheLeagueLoads
   term.on_script_end([&](tk::ScriptedTerminal& t) {
     switch (steps++) {
       case 0:
-        told = Find("Players") == nullptr && t.shows("An import into") && t.shows("was cut off");
+        // Where the box wraps the message depends on the folder's path: its
+        // start, and a word after the path.
+        told = Find("Players") == nullptr && t.shows("An import into") && t.shows("rollback");
         t.key(Key::Enter);
         break;
       case 1:
@@ -90,9 +96,39 @@ TEST(ImportJournalInTheEditor, ASoundJournalIsAppliedAndSaidBeforeTheLeagueLoads
   EXPECT_FALSE(std::filesystem::exists(league.dir / "L.PYR-journal"));
 }
 
-TEST(ImportJournalInTheEditor, ATornJournalIsRefusedAndTheLeagueIsNotOpened) {
+TEST(ImportJournalInTheEditor, ATornJournalBeforeItsFirstRecordIsRemovedAndTheLeagueOpens) {
   CutOffLeague league;
-  std::vector<uint8_t> torn(league.journal.begin(), league.journal.end() - 9);
+  // Cut inside its one record: nothing can have been written after it.
+  const std::vector<uint8_t> torn(league.journal.begin(), league.journal.end() - 9);
+  WriteFileBytes(league.dir / "L.PYR-journal", torn);
+  tk::ScriptedTerminal term;
+  int steps = 0;
+  bool told = false, opened = false;
+  term.on_script_end([&](tk::ScriptedTerminal& t) {
+    switch (steps++) {
+      case 0:
+        told = Find("Players") == nullptr && t.shows("an import was cut off before it wrote anything;");
+        t.key(Key::Enter);
+        break;
+      case 1:
+        opened = Find("Players") != nullptr && t.shows("Imported");
+        t.alt('x');
+        break;
+      default: tk::Session::Current().End(1);  // a fault: never loop
+    }
+  });
+  EXPECT_EQ(RunEditor(term, (league.dir / "L.LGE").string()), 0);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(ReadFileBytes(league.dir / "L.PYR"), league.players);
+  EXPECT_FALSE(std::filesystem::exists(league.dir / "L.PYR-journal"));
+}
+
+TEST(ImportJournalInTheEditor, ATornJournalWhoseRecordTheFileNoLongerHoldsIsRefused) {
+  CutOffLeague league;
+  // Cut in its checksum: its one record is whole, and the file holds other
+  // bytes there.
+  const std::vector<uint8_t> torn(league.journal.begin(), league.journal.end() - 3);
   WriteFileBytes(league.dir / "L.PYR-journal", torn);
   tk::ScriptedTerminal term;
   int steps = 0;
@@ -100,7 +136,7 @@ TEST(ImportJournalInTheEditor, ATornJournalIsRefusedAndTheLeagueIsNotOpened) {
   term.on_script_end([&](tk::ScriptedTerminal& t) {
     switch (steps++) {
       case 0:
-        told = Find("Players") == nullptr && t.shows("cannot be applied");
+        told = Find("Players") == nullptr && t.shows("The rollback journal") && t.shows("applied");
         t.key(Key::Enter);
         break;
       case 1:

@@ -27,6 +27,24 @@ void FaultyFiles::BeforeNthCall(int nth, std::function<void()> action) {
   actions_.push_back({true, OsCall::Open, total_ + nth, std::move(action)});
 }
 
+void FaultyFiles::AfterNthCall(int nth, std::function<void()> action) {
+  after_.push_back({total_ + nth, std::move(action)});
+}
+
+template <typename Result>
+Result FaultyFiles::Done(Result result) {
+  for (const AfterAction& action : after_)
+    if (action.at == total_) action.run();
+  return result;
+}
+
+void FaultyFiles::Present(const std::string& path, tk::FileStat& out) const {
+  const auto found = presented_.find(path);
+  if (found == presented_.end()) return;
+  if (found->second.owner) out.owner = *found->second.owner;
+  if (found->second.mode) out.mode = *found->second.mode;
+}
+
 void FaultyFiles::WriteOnly(std::size_t k) { write_only_ = k; }
 
 void FaultyFiles::FailEveryKindFromNth(int nth, int error, bool persistent) {
@@ -77,14 +95,14 @@ std::string FaultyFiles::PathOf(int fd) const {
 
 int FaultyFiles::open(const std::string& path, int flags) {
   opens_.push_back({path, flags});
-  if (const int error = Next(OsCall::Open)) return -error;
-  if (refuse_write_opens_ != 0 && (flags & O_ACCMODE) != O_RDONLY) return -refuse_write_opens_;
-  if (refuse_creates_ != 0 && (flags & O_CREAT) != 0) return -refuse_creates_;
+  if (const int error = Next(OsCall::Open)) return Done(-error);
+  if (refuse_write_opens_ != 0 && (flags & O_ACCMODE) != O_RDONLY) return Done(-refuse_write_opens_);
+  if (refuse_creates_ != 0 && (flags & O_CREAT) != 0) return Done(-refuse_creates_);
   const bool existed = std::filesystem::exists(path);
   const int fd = tk::SystemFiles().open(path, flags);
   if (fd >= 0) paths_.emplace_back(fd, path);
   if (fd >= 0 && watching_ && !existed) entries_.push_back({path, true, {}});
-  return fd;
+  return Done(fd);
 }
 
 void FaultyFiles::PowerCut() {
@@ -101,8 +119,11 @@ void FaultyFiles::PowerCut() {
     if (it->made) {
       std::filesystem::remove(it->path);
     } else {
-      std::ofstream out(it->path, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(it->content.data()), static_cast<std::streamsize>(it->content.size()));
+      const int fd = ::open(it->path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, it->mode);
+      if (fd < 0) continue;
+      if (!it->content.empty()) (void)!::write(fd, it->content.data(), it->content.size());
+      ::fchmod(fd, it->mode);
+      ::close(fd);
     }
   }
   unflushed_.clear();
@@ -110,12 +131,12 @@ void FaultyFiles::PowerCut() {
 }
 
 ssize_t FaultyFiles::pread(int fd, std::span<uint8_t> buffer, int64_t offset) {
-  if (const int error = Next(OsCall::Pread)) return -error;
-  return tk::SystemFiles().pread(fd, buffer, offset);
+  if (const int error = Next(OsCall::Pread)) return Done(static_cast<ssize_t>(-error));
+  return Done(tk::SystemFiles().pread(fd, buffer, offset));
 }
 
 ssize_t FaultyFiles::pwrite(int fd, std::span<const uint8_t> bytes, int64_t offset) {
-  if (const int error = Next(OsCall::Pwrite)) return -error;
+  if (const int error = Next(OsCall::Pwrite)) return Done(static_cast<ssize_t>(-error));
   if (watching_) {
     struct stat st {};
     ::fstat(fd, &st);
@@ -128,27 +149,31 @@ ssize_t FaultyFiles::pwrite(int fd, std::span<const uint8_t> bytes, int64_t offs
   }
   std::size_t count = write_only_ ? std::min(*write_only_, bytes.size()) : bytes.size();
   if (cut_this_write_) count = std::min(plan_->keep, bytes.size());
-  return tk::SystemFiles().pwrite(fd, bytes.first(count), offset);
+  return Done(tk::SystemFiles().pwrite(fd, bytes.first(count), offset));
 }
 
 int FaultyFiles::fdatasync(int fd) {
-  if (const int error = Next(OsCall::Fdatasync)) return -error;
+  if (const int error = Next(OsCall::Fdatasync)) return Done(-error);
   const int result = tk::SystemFiles().fdatasync(fd);
   if (result == 0) {
     const std::string path = PathOf(fd);
     std::erase_if(unflushed_, [&](const Unflushed& u) { return u.path == path; });
   }
-  return result;
+  return Done(result);
 }
 
 int FaultyFiles::fstat(int fd, tk::FileStat& out) {
-  if (const int error = Next(OsCall::Fstat)) return -error;
-  return tk::SystemFiles().fstat(fd, out);
+  if (const int error = Next(OsCall::Fstat)) return Done(-error);
+  const int result = tk::SystemFiles().fstat(fd, out);
+  if (result == 0) Present(PathOf(fd), out);
+  return Done(result);
 }
 
 int FaultyFiles::stat(const std::string& path, tk::FileStat& out) {
-  if (const int error = Next(OsCall::Stat)) return -error;
-  return tk::SystemFiles().stat(path, out);
+  if (const int error = Next(OsCall::Stat)) return Done(-error);
+  const int result = tk::SystemFiles().stat(path, out);
+  if (result == 0) Present(path, out);
+  return Done(result);
 }
 
 int FaultyFiles::close(int fd) {
@@ -156,32 +181,32 @@ int FaultyFiles::close(int fd) {
   // the system does.
   const int error = Next(OsCall::Close);
   const int result = tk::SystemFiles().close(fd);
-  return error != 0 ? -error : result;
+  return Done(error != 0 ? -error : result);
 }
 
 int FaultyFiles::clear_nonblocking(int fd) {
-  if (const int error = Next(OsCall::ClearNonblocking)) return -error;
-  return tk::SystemFiles().clear_nonblocking(fd);
+  if (const int error = Next(OsCall::ClearNonblocking)) return Done(-error);
+  return Done(tk::SystemFiles().clear_nonblocking(fd));
 }
 
 int FaultyFiles::list_directory(const std::string& path, std::vector<std::string>& names) {
-  if (const int error = Next(OsCall::ListDirectory)) return -error;
-  if (refuse_listing_ != 0) return -refuse_listing_;
-  return tk::SystemFiles().list_directory(path, names);
+  if (const int error = Next(OsCall::ListDirectory)) return Done(-error);
+  if (refuse_listing_ != 0) return Done(-refuse_listing_);
+  return Done(tk::SystemFiles().list_directory(path, names));
 }
 
 int FaultyFiles::write_lock(int fd, int64_t offset, int64_t length) {
-  if (const int error = Next(OsCall::WriteLock)) return -error;
-  return tk::SystemFiles().write_lock(fd, offset, length);
+  if (const int error = Next(OsCall::WriteLock)) return Done(-error);
+  return Done(tk::SystemFiles().write_lock(fd, offset, length));
 }
 
 int FaultyFiles::unlock(int fd, int64_t offset, int64_t length) {
-  if (const int error = Next(OsCall::Unlock)) return -error;
-  return tk::SystemFiles().unlock(fd, offset, length);
+  if (const int error = Next(OsCall::Unlock)) return Done(-error);
+  return Done(tk::SystemFiles().unlock(fd, offset, length));
 }
 
 int FaultyFiles::unlink(const std::string& path) {
-  if (const int error = Next(OsCall::Unlink)) return -error;
+  if (const int error = Next(OsCall::Unlink)) return Done(-error);
   if (watching_) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -192,13 +217,15 @@ int FaultyFiles::unlink(const std::string& path) {
       content.resize(static_cast<std::size_t>(it->old_size));
     }
     std::erase_if(unflushed_, [&](const Unflushed& u) { return u.path == path; });
-    entries_.push_back({path, false, std::move(content)});
+    struct stat st {};
+    const uint32_t mode = ::stat(path.c_str(), &st) == 0 ? static_cast<uint32_t>(st.st_mode & 07777) : 0600;
+    entries_.push_back({path, false, std::move(content), mode});
   }
-  return tk::SystemFiles().unlink(path);
+  return Done(tk::SystemFiles().unlink(path));
 }
 
 int FaultyFiles::sync_directory(const std::string& path) {
-  if (const int error = Next(OsCall::SyncDirectory)) return -error;
+  if (const int error = Next(OsCall::SyncDirectory)) return Done(-error);
   const int result = tk::SystemFiles().sync_directory(path);
   if (result == 0) {
     const std::string folder = path.ends_with('/') ? path : path + "/";
@@ -206,7 +233,32 @@ int FaultyFiles::sync_directory(const std::string& path) {
       return e.path.starts_with(folder) && e.path.find('/', folder.size()) == std::string::npos;
     });
   }
-  return result;
+  return Done(result);
 }
+
+int FaultyFiles::lstat(const std::string& path, tk::FileStat& out) {
+  if (const int error = Next(OsCall::Lstat)) return Done(-error);
+  const int result = tk::SystemFiles().lstat(path, out);
+  if (result == 0) Present(path, out);
+  return Done(result);
+}
+
+int FaultyFiles::create_new(const std::string& path, uint32_t mode) {
+  opens_.push_back({path, O_RDWR | O_CREAT | O_EXCL});
+  if (const int error = Next(OsCall::Open)) return Done(-error);
+  if (refuse_write_opens_ != 0) return Done(-refuse_write_opens_);
+  if (refuse_creates_ != 0) return Done(-refuse_creates_);
+  const int fd = tk::SystemFiles().create_new(path, mode);
+  if (fd >= 0) paths_.emplace_back(fd, path);
+  if (fd >= 0 && watching_) entries_.push_back({path, true, {}});
+  return Done(fd);
+}
+
+int FaultyFiles::real_path(const std::string& path, std::string& out) {
+  if (const int error = Next(OsCall::RealPath)) return Done(-error);
+  return Done(tk::SystemFiles().real_path(path, out));
+}
+
+uint32_t FaultyFiles::user() { return user_ ? *user_ : tk::SystemFiles().user(); }
 
 }  // namespace testing_support

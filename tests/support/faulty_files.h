@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +19,9 @@ namespace testing_support {
 
 enum class OsCall {
   Open, Pread, Pwrite, Fdatasync, Fstat, Stat, Close, ClearNonblocking, ListDirectory, WriteLock, Unlock, Unlink,
-  SyncDirectory
+  SyncDirectory, Lstat, RealPath
 };
+inline constexpr std::size_t kOsCallKinds = 15;
 
 class FaultyFiles : public tk::OsFiles {
  public:
@@ -41,6 +43,18 @@ class FaultyFiles : public tk::OsFiles {
   void BeforeNth(OsCall call, int nth, std::function<void()> action);
   // The same, counting calls of every kind.
   void BeforeNthCall(int nth, std::function<void()> action);
+  // Runs action just after the nth call of any kind from now on has come
+  // back from the system, before its caller sees the result.
+  void AfterNthCall(int nth, std::function<void()> action);
+
+  // Presents a file other than it is: stat, lstat and fstat of the file at
+  // path (as named to open or stat) show this owner or these permissions.
+  // A file of another user, or one others may write, without a second user
+  // or root.
+  void PresentOwner(const std::string& path, uint32_t owner) { presented_[path].owner = owner; }
+  void PresentMode(const std::string& path, uint32_t mode) { presented_[path].mode = mode; }
+  // The user the program seems to run as.
+  void PresentUser(uint32_t user) { user_ = user; }
   // Every write stores only its first k bytes and reports k.
   void WriteOnly(std::size_t k);
 
@@ -86,6 +100,11 @@ class FaultyFiles : public tk::OsFiles {
   int fdatasync(int fd) override;
   int fstat(int fd, tk::FileStat& out) override;
   int stat(const std::string& path, tk::FileStat& out) override;
+  int lstat(const std::string& path, tk::FileStat& out) override;
+  // Counted as an open, with the flags O_RDWR | O_CREAT | O_EXCL.
+  int create_new(const std::string& path, uint32_t mode) override;
+  int real_path(const std::string& path, std::string& out) override;
+  uint32_t user() override;
   int close(int fd) override;
   int clear_nonblocking(int fd) override;
   int list_directory(const std::string& path, std::vector<std::string>& names) override;
@@ -102,6 +121,21 @@ class FaultyFiles : public tk::OsFiles {
   };
   // Counts the call and returns the error it is to fail with, or 0.
   int Next(OsCall call);
+  // Runs the actions due after the call just made; returns its result.
+  template <typename Result>
+  Result Done(Result result);
+  // Puts the presented owner and mode of path's file into out.
+  void Present(const std::string& path, tk::FileStat& out) const;
+  struct Presented {
+    std::optional<uint32_t> owner, mode;
+  };
+  std::map<std::string, Presented> presented_;
+  std::optional<uint32_t> user_;
+  struct AfterAction {
+    int at;
+    std::function<void()> run;
+  };
+  std::vector<AfterAction> after_;
 
   // The fault of FailEveryKindFromNth or ShortWriteAtNth.
   struct Plan {
@@ -134,11 +168,12 @@ class FaultyFiles : public tk::OsFiles {
     std::string path;
     bool made;                     // made, or else removed
     std::vector<uint8_t> content;  // removed: what the name held
+    uint32_t mode = 0600;          // removed: its permissions
   };
   std::vector<Entry> entries_;
   std::string PathOf(int fd) const;
   std::vector<OsCall> calls_;
-  std::array<int, 13> counts_{};
+  std::array<int, kOsCallKinds> counts_{};
   int refuse_creates_ = 0;
   int total_ = 0;
   std::optional<Plan> plan_;

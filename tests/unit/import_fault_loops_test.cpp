@@ -6,8 +6,9 @@
 // all the old records or all the new ones, but for the records the message
 // names as perhaps partly written, each byte of which is old or new; and
 // after the next run (a check) it holds all the old records or all the new
-// ones, with no rollback journal left.
+// ones, the league loads, and no rollback journal is left.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -30,6 +32,7 @@
 #include "support/held_lock.h"
 #include "support/pool_players.h"
 #include "support/temp_dir.h"
+#include "toolkit/files/file_services.h"
 
 namespace {
 
@@ -48,11 +51,9 @@ struct ImportRun {
   std::string err;
   std::vector<uint8_t> league, players;
   std::vector<uint8_t> players_after_next;  // after the next run, a check without faults
+  int next_status = -1;
   std::string next_out, next_err;
-  // After the next run: only a journal whose writing failed and whose
-  // removal failed too, which the next run refuses as torn, touching
-  // nothing.
-  bool journal_left = false;
+  bool journal_left = false;  // after the next run
 };
 
 ImportRun Import(FaultyFiles* os, const std::function<void(FaultyFiles&)>& arm) {
@@ -67,7 +68,7 @@ ImportRun Import(FaultyFiles* os, const std::function<void(FaultyFiles&)>& arm) 
   run.league = ReadFileBytes(dir / "L.LGE");
   run.players = ReadFileBytes(dir / "L.PYR");
   std::ostringstream next_out, next_err;
-  RunCheck(line.league, next_out, next_err);
+  run.next_status = RunCheck(line.league, next_out, next_err);
   run.next_out = next_out.str();
   run.next_err = next_err.str();
   run.players_after_next = ReadFileBytes(dir / "L.PYR");
@@ -94,10 +95,11 @@ Outcome Check(const ImportRun& run, const std::vector<uint8_t>& old_bytes, const
               const std::vector<uint8_t>& league, const std::string& label) {
   EXPECT_EQ(run.league, league) << label;
   EXPECT_EQ(run.players.size(), old_bytes.size()) << label;
-  if (run.journal_left) {
-    EXPECT_EQ(run.players_after_next, old_bytes) << label;
-    EXPECT_NE(run.next_out.find("cannot be applied to"), std::string::npos) << label << ": " << run.next_out;
-  }
+  // A journal whose writing failed and whose removal failed too is torn,
+  // and removed, or whole, and applied, which puts back what the records
+  // hold: the next run always ends with the league usable.
+  EXPECT_FALSE(run.journal_left) << label;
+  EXPECT_EQ(run.next_status, 0) << label << ": " << run.next_out;
   EXPECT_TRUE(run.players_after_next == old_bytes || run.players_after_next == new_bytes) << label << ": " << run.err;
   if (run.status == 3) {
     EXPECT_EQ(run.players_after_next, old_bytes) << label << ": " << run.next_err;
@@ -199,15 +201,26 @@ struct League {
     run.err = err.str();
     return run;
   }
+  Run List() const {
+    std::ostringstream out, err;
+    Run run;
+    run.status = RunList((dir / "L.LGE").string(), PoolKind::Rookies, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+  }
   std::vector<uint8_t> Players() const { return ReadFileBytes(dir / "L.PYR"); }
   std::filesystem::path Journal() const { return dir / "L.PYR-journal"; }
-  // Runs the import in a child process that does action just before its
-  // nth system call; returns the child's wait status.
-  int ImportInChild(int n, const std::function<void()>& action) const {
+  // The journal's name as the program says it: beside the real path.
+  std::string JournalNamed() const { return (std::filesystem::canonical(dir.path()) / "L.PYR-journal").string(); }
+  // Runs the import in a child process that does action just before (after:
+  // just after) its nth system call; returns the child's wait status.
+  int ImportInChild(int n, const std::function<void()>& action, bool after = false) const {
     const pid_t pid = ::fork();
     if (pid == 0) {
       FaultyFiles os;
-      os.BeforeNthCall(n, action);
+      if (after) os.AfterNthCall(n, action);
+      else os.BeforeNthCall(n, action);
       _exit(Import(os).status);
     }
     int status = 0;
@@ -333,34 +346,63 @@ TEST(ImportSignals, TheStatusOfAHeldSignalEndsTheProcessByThatSignal) {
   }
 }
 
-// The process ended (as by SIGKILL or a crash) just before each of its
-// system calls, then a check run: the file is all old or all new, never a
-// mix, and no journal is left but one cut off while it was written, which
-// the check refuses, touching nothing.
+// The process ended (by SIGKILL, or by _exit as a crash would) just before
+// or just after each of its system calls, then the next run opens the
+// league (a check or a list): it loads, the file is all old or all new,
+// never a mix, no journal is left, and what the run says is true: the old
+// records put back where the journal was whole, the unfinished journal
+// removed where it was not, nothing where there was none.
 TEST(ImportJournal, AnImportEndedAtAnyCallIsAllOldOrAllNewAfterTheNextRun) {
   const Steps steps = CleanSteps();
-  for (int n = 1; n <= steps.total + 1; ++n) {
-    const std::string label = "ended before call " + std::to_string(n);
-    League league;
-    const int status = league.ImportInChild(n, [] { _exit(99); });
-    ASSERT_TRUE(WIFEXITED(status)) << label;
-    EXPECT_EQ(WEXITSTATUS(status), n <= steps.total ? 99 : 0) << label;
-    const League::Run next = league.Check();
-    if (n > steps.journal_open && n <= steps.journal_write) {
-      // The journal was made but not written: torn, refused, nothing touched.
-      EXPECT_EQ(next.status, 1) << label;
-      EXPECT_NE(next.out.find("cannot be applied to"), std::string::npos) << label << ": " << next.out;
-      EXPECT_EQ(league.Players(), OldPlayers()) << label;
-      EXPECT_TRUE(std::filesystem::exists(league.Journal())) << label;
-      continue;
+  struct Death {
+    std::string name;
+    bool after, killed;
+  };
+  const std::vector<Death> deaths{
+      {"_exit before", false, false}, {"_exit after", true, false}, {"SIGKILL before", false, true},
+      {"SIGKILL after", true, true}};
+  std::map<std::string, int> outcomes;
+  for (const Death& death : deaths) {
+    for (int n = 1; n <= steps.total; ++n) {
+      const std::string label = death.name + " call " + std::to_string(n);
+      League league;
+      const int status = league.ImportInChild(
+          n, [killed = death.killed] { killed ? static_cast<void>(std::raise(SIGKILL)) : _exit(99); }, death.after);
+      ASSERT_TRUE(death.killed ? WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL
+                               : WIFEXITED(status) && WEXITSTATUS(status) == 99)
+          << label << ": " << status;
+      const int made = death.after ? n : n - 1;  // calls that were made
+      if (std::filesystem::exists(league.Journal())) {
+        const auto others = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
+        EXPECT_EQ(std::filesystem::status(league.Journal()).permissions() & others, std::filesystem::perms::none)
+            << label;
+      }
+      const bool list = n % 2 == 0;
+      const League::Run next = list ? league.List() : league.Check();
+      EXPECT_EQ(next.status, 0) << label << ": " << next.out << next.err;
+      EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+      std::string outcome;
+      if (made >= steps.journal_open && made < steps.journal_write) {
+        outcome = "the unfinished journal removed";
+        EXPECT_EQ(next.err, "quillmoor: an import was cut off before it wrote anything; its unfinished journal was "
+                            "removed (" + league.JournalNamed() + ")\n")
+            << label;
+      } else if (made >= steps.journal_write && made < steps.journal_unlink) {
+        outcome = "the old records put back";
+        EXPECT_NE(next.err.find("were put back from the rollback journal"), std::string::npos)
+            << label << ": " << next.err;
+      } else {
+        outcome = made < steps.journal_open ? "nothing to do, all old" : "nothing to do, all new";
+        EXPECT_EQ(next.err, "") << label;
+      }
+      ++outcomes[outcome];
+      EXPECT_EQ(league.Players(), made >= steps.journal_unlink ? NewPlayers() : OldPlayers()) << label;
     }
-    EXPECT_EQ(next.status, 0) << label << ": " << next.out;
-    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
-    const bool restored = n > steps.journal_write && n <= steps.journal_unlink;
-    EXPECT_EQ(next.err.find("were put back from the rollback journal") != std::string::npos, restored)
-        << label << ": " << next.err;
-    EXPECT_EQ(league.Players(), n > steps.journal_unlink ? NewPlayers() : OldPlayers()) << label;
   }
+  std::printf("import death loop: %d calls, %zu deaths:", steps.total, deaths.size() * static_cast<std::size_t>(steps.total));
+  for (const auto& [outcome, count] : outcomes) std::printf(" %d %s;", count, outcome.c_str());
+  std::printf("\n");
+  EXPECT_EQ(outcomes.size(), 4U);
 }
 
 // A power cut just before each system call: what was not flushed is lost
@@ -391,23 +433,43 @@ TEST(ImportJournal, APowerCutAtAnyCallIsAllOldOrAllNewAfterTheNextRun) {
     EXPECT_EQ(next.status, 0) << label << ": " << next.out;
     EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
     if (next.err.find("were put back from the rollback journal") != std::string::npos) ++restored;
+    EXPECT_EQ(next.err.find("before it wrote anything"), std::string::npos) << label << ": " << next.err;
     EXPECT_EQ(league.Players(), n > steps.phase_end ? NewPlayers() : OldPlayers()) << label << ": " << next.err;
   }
   EXPECT_GT(restored, 0);
 }
 
-// A journal as an import leaves it, for the records 1 and 4 with old bytes
-// unlike the ones the file holds.
-std::vector<uint8_t> JournalBytes(const League& league, const std::string& player_name, int64_t length) {
-  std::vector<uint8_t> one(kPlayerRecordLength, 0x41), four(kPlayerRecordLength, 0x42);
+// A journal as an import leaves it, for the records 1 and 4, with the old
+// bytes given (by default unlike the ones the file holds), made through
+// player_name (another name of the file, a hard link, where it is not
+// L.PYR) for a file of length bytes.
+std::vector<uint8_t> JournalBytes(const League& league, const std::string& player_name, int64_t length,
+                                  std::vector<uint8_t> one = std::vector<uint8_t>(kPlayerRecordLength, 0x41),
+                                  std::vector<uint8_t> four = std::vector<uint8_t>(kPlayerRecordLength, 0x42)) {
   const std::vector<tk::RecordChange> changes{{4, four, four}, {1, one, one}};
+  const std::filesystem::path player = league.dir / player_name;
+  if (player_name != "L.PYR") std::filesystem::create_hard_link(league.dir / "L.PYR", player);
   {
+    tk::FileStat identity;
+    EXPECT_EQ(tk::SystemFiles().stat(player.string(), identity), 0);
     ::ImportJournal journal(tk::SystemFiles());
-    EXPECT_EQ(journal.write((league.dir / player_name).string(), length, changes), "");
+    EXPECT_EQ(journal.write(player.string(), identity, length, changes), "");
   }
   const std::vector<uint8_t> bytes = ReadFileBytes(league.dir / (player_name + "-journal"));
   std::filesystem::remove(league.dir / (player_name + "-journal"));
+  if (player_name != "L.PYR") std::filesystem::remove(player);
   return bytes;
+}
+
+// The journal an import of records 1 and 4 of the league as it is leaves:
+// its old bytes are the ones the file holds.
+std::vector<uint8_t> FaithfulJournal(const League& league) {
+  const std::vector<uint8_t>& now = OldPlayers();
+  const auto record = [&](int n) {
+    const auto at = now.begin() + static_cast<std::ptrdiff_t>((n - 1) * kPlayerRecordLength);
+    return std::vector<uint8_t>(at, at + kPlayerRecordLength);
+  };
+  return JournalBytes(league, "L.PYR", static_cast<int64_t>(now.size()), record(1), record(4));
 }
 
 TEST(ImportJournal, ASoundJournalIsAppliedOnceByWhateverOpensTheLeague) {
@@ -419,7 +481,7 @@ TEST(ImportJournal, ASoundJournalIsAppliedOnceByWhateverOpensTheLeague) {
   std::fill_n(expected.begin() + 3 * kPlayerRecordLength, kPlayerRecordLength, 0x42);
   WriteFileBytes(league.Journal(), journal);
   const League::Run check = league.Check();
-  EXPECT_EQ(check.err, "quillmoor: An import into " + (league.dir / "L.PYR").string() +
+  EXPECT_EQ(check.err, "quillmoor: An import into " + (std::filesystem::canonical(league.dir.path()) / "L.PYR").string() +
                            " was cut off: the old bytes of its 2 records were put back from the rollback journal, "
                            "which was then removed.\n");
   EXPECT_EQ(league.Players(), expected);
@@ -427,15 +489,68 @@ TEST(ImportJournal, ASoundJournalIsAppliedOnceByWhateverOpensTheLeague) {
   EXPECT_EQ(league.Check().err, "");
 }
 
-// Torn at every length, damaged at every byte, or of another player file:
+// A journal cut off while it was written (at every length), or whose
+// checksum fails, while the file still holds the old bytes of every record
+// it got as far as: no record was written after it, so it is removed with
+// a note, and the check, the list and the import all go on.
+TEST(ImportJournal, ATornJournalThatNoWriteFollowedIsRemovedAndTheLeagueOpens) {
+  League league;
+  const std::vector<uint8_t> whole = FaithfulJournal(league);
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> journals;
+  for (std::size_t cut = 0; cut < whole.size(); ++cut)
+    journals.emplace_back("cut to " + std::to_string(cut) + " bytes",
+                          std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+  for (std::size_t at = whole.size() - 4; at < whole.size(); ++at) {
+    std::vector<uint8_t> damaged = whole;
+    damaged[at] ^= 0x01;
+    journals.emplace_back("checksum byte " + std::to_string(at) + " wrong", damaged);
+  }
+  const std::string note = "quillmoor: an import was cut off before it wrote anything; its unfinished journal was "
+                           "removed (" + league.JournalNamed() + ")\n";
+  int k = 0;
+  for (const auto& [name, bytes] : journals) {
+    WriteFileBytes(league.Journal(), bytes);
+    ::chmod(league.Journal().c_str(), 0600);
+    switch (k++ % 3) {
+      case 0: {
+        const League::Run check = league.Check();
+        EXPECT_EQ(check.status, 0) << name << ": " << check.out;
+        EXPECT_EQ(check.err, note) << name;
+        break;
+      }
+      case 1: {
+        const League::Run list = league.List();
+        EXPECT_EQ(list.status, 0) << name;
+        EXPECT_EQ(list.err, note) << name;
+        EXPECT_NE(list.out, "") << name;
+        break;
+      }
+      default: {
+        const League::Run import = league.Import(tk::SystemFiles());
+        EXPECT_EQ(import.status, 0) << name << ": " << import.err;
+        EXPECT_EQ(import.err, note) << name;
+        EXPECT_EQ(league.Players(), NewPlayers()) << name;
+        WriteFileBytes(league.dir / "L.PYR", OldPlayers());
+      }
+    }
+    EXPECT_EQ(league.Players(), OldPlayers()) << name;
+    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << name;
+  }
+}
+
+// A journal that could have been followed by writes (whole, or torn where
+// the file no longer holds the old bytes it kept), damaged at any byte, or
+// of another player file, another length or another file at this name:
 // refused by the check, the list and the import alike, with what to do,
 // and neither the player file nor the journal changes.
-TEST(ImportJournal, ATornDamagedOrForeignJournalIsRefusedAndNothingIsWritten) {
+TEST(ImportJournal, AJournalThatMayHaveBeenFollowedByWritesOrIsAnotherFilesIsRefused) {
   League league;
   const auto length = static_cast<int64_t>(OldPlayers().size());
   const std::vector<uint8_t> sound = JournalBytes(league, "L.PYR", length);
   std::vector<std::pair<std::string, std::vector<uint8_t>>> journals;
-  for (std::size_t cut = 0; cut < sound.size(); ++cut)
+  // Cut after its first record: the file holds other bytes there.
+  const std::size_t first_record_end = sound.size() - 4 - kPlayerRecordLength - 2;
+  for (std::size_t cut = first_record_end; cut < sound.size(); ++cut)
     journals.emplace_back("cut to " + std::to_string(cut) + " bytes",
                           std::vector<uint8_t>(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(cut)));
   for (std::size_t at = 0; at < sound.size(); ++at) {
@@ -443,21 +558,35 @@ TEST(ImportJournal, ATornDamagedOrForeignJournalIsRefusedAndNothingIsWritten) {
     damaged[at] ^= 0x10;
     journals.emplace_back("byte " + std::to_string(at) + " damaged", damaged);
   }
+  journals.emplace_back("longer than its parts", [&] {
+    std::vector<uint8_t> longer = sound;
+    longer.push_back(0);
+    return longer;
+  }());
   journals.emplace_back("of another player file", JournalBytes(league, "OTHER.PYR", length));
   journals.emplace_back("of a longer player file", JournalBytes(league, "L.PYR", length + kPlayerRecordLength));
+  {
+    // Made for the file that stood at this name before a copy replaced it.
+    League other;
+    journals.emplace_back("of another file at this name", FaithfulJournal(other));
+  }
+  std::vector<uint8_t> older = sound;
+  older[7] = '1';
+  journals.emplace_back("of another form", older);
   for (const auto& [name, bytes] : journals) {
     WriteFileBytes(league.Journal(), bytes);
+    ::chmod(league.Journal().c_str(), 0600);
     const League::Run check = league.Check();
     EXPECT_EQ(check.status, 1) << name;
-    EXPECT_NE(check.out.find("The rollback journal " + league.Journal().string() + " cannot be applied to"),
+    EXPECT_NE(check.out.find("The rollback journal " + league.JournalNamed() + " cannot be applied to"),
               std::string::npos)
         << name << ": " << check.out;
     EXPECT_NE(check.out.find("Nothing was written. If no import into this league was cut off, remove the journal"),
               std::string::npos)
         << name;
-    std::ostringstream out, err;
-    EXPECT_EQ(RunList((league.dir / "L.LGE").string(), PoolKind::Rookies, out, err), 1) << name;
-    EXPECT_EQ(out.str(), "") << name;
+    const League::Run list = league.List();
+    EXPECT_EQ(list.status, 1) << name;
+    EXPECT_EQ(list.out, "") << name;
     const League::Run import = league.Import(tk::SystemFiles());
     EXPECT_EQ(import.status, 1) << name;
     EXPECT_NE(import.err.find("cannot be applied to"), std::string::npos) << name;
@@ -510,7 +639,7 @@ TEST(ImportJournal, AnImportWhoseJournalCannotBeWrittenIsRefusedBeforeAnyRecordI
     arm(os);
     const League::Run run = league.Import(os);
     EXPECT_EQ(run.status, 1) << name;
-    EXPECT_NE(run.err.find("The rollback journal " + league.Journal().string() + " could not be"), std::string::npos)
+    EXPECT_NE(run.err.find("The rollback journal " + league.JournalNamed() + " could not be"), std::string::npos)
         << name << ": " << run.err;
     EXPECT_NE(run.err.find("so no record was touched: nothing was written"), std::string::npos) << name;
     EXPECT_EQ(run.out, "") << name;
@@ -589,6 +718,346 @@ TEST(ImportIdentity, AFileShortenedOrReplacedDuringTheWritesIsReportedAndNeverLe
             std::string::npos)
       << run.err;
   EXPECT_EQ(league.Players(), OldPlayers());
+}
+
+// The nth call (1-based) among calls whose kind is call and, for opens,
+// whose path ends as given; 0 when there is none.
+int NthCall(const FaultyFiles& os, OsCall call, int nth, const std::string& path_end = "") {
+  std::size_t open = 0;
+  for (std::size_t k = 0; k < os.Calls().size(); ++k) {
+    if (os.Calls()[k] != call) continue;
+    if (call == OsCall::Open && !os.Opens()[open++].path.ends_with(path_end)) continue;
+    if (--nth == 0) return static_cast<int>(k) + 1;
+  }
+  return 0;
+}
+
+// Another process opens the league (a check, a list or an import) at each
+// call of an import's write phase. While the import's journal is there and
+// held it is refused as in use, touching nothing, and the import writes
+// every record. Only a journal just made and not yet held can be taken for
+// a torn one and removed, and then the import finds it gone and writes
+// nothing.
+TEST(ImportJournal, ALeagueOpenedByAnotherProcessMidImportNeverTakesTheLiveJournalForALeftOne) {
+  const Steps steps = CleanSteps();
+  int refused_as_in_use = 0;
+  for (int n = steps.phase_start; n <= steps.phase_end; ++n) {
+    const std::string label = "opened before call " + std::to_string(n);
+    League league;
+    int other_status = -1;
+    std::string other_said;
+    FaultyFiles os;
+    os.BeforeNthCall(n, [&] {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        const League::Run run = n % 3 == 0   ? league.Check()
+                                : n % 3 == 1 ? league.List()
+                                             : league.Import(tk::SystemFiles());
+        const std::string said = run.out + run.err;
+        WriteFileBytes(league.dir / "said", std::vector<uint8_t>(said.begin(), said.end()));
+        _exit(run.status);
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      other_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      const std::vector<uint8_t> said = ReadFileBytes(league.dir / "said");
+      other_said.assign(said.begin(), said.end());
+    });
+    const League::Run run = league.Import(os);
+    EXPECT_EQ(other_said.find("were put back from the rollback journal"), std::string::npos) << label << ": " << other_said;
+    if (n >= steps.journal_open + 2 && n <= steps.journal_unlink) {
+      ++refused_as_in_use;
+      EXPECT_EQ(other_status, 1) << label;
+      EXPECT_NE(other_said.find("Another Quillmoor process is importing into"), std::string::npos)
+          << label << ": " << other_said;
+    }
+    if (other_said.find("before it wrote anything") != std::string::npos) {
+      EXPECT_EQ(run.status, 1) << label;
+      EXPECT_NE(run.err.find("removed by another Quillmoor process as soon as it was made"), std::string::npos)
+          << label << ": " << run.err;
+      EXPECT_EQ(league.Players(), OldPlayers()) << label;
+    } else {
+      EXPECT_EQ(run.status, 0) << label << ": " << run.err;
+      EXPECT_EQ(league.Players(), NewPlayers()) << label;
+    }
+    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+    EXPECT_EQ(league.Check().err, "") << label;
+  }
+  EXPECT_GT(refused_as_in_use, 0);
+}
+
+// The journal's removal after the writes fails: a journal left would undo
+// the import at the next run, so the import puts every record back and says
+// so. When the removal fails again, the journal left holds what the records
+// hold again, and the next run changes nothing.
+TEST(ImportJournal, AFailedRemovalOfTheJournalAfterTheWritesUndoesTheImport) {
+  for (const bool again : {false, true}) {
+    League league;
+    FaultyFiles os;
+    os.FailNth(OsCall::Unlink, 1, EIO);
+    if (again) os.FailNth(OsCall::Unlink, 2, EIO);
+    const League::Run run = league.Import(os);
+    EXPECT_EQ(run.status, 1) << again;
+    EXPECT_NE(run.err.find("every record was written, but the rollback journal " + league.JournalNamed() +
+                           " could not be removed (Input/output error): so every record written got its old bytes "
+                           "back, and nothing was written"),
+              std::string::npos)
+        << again << ": " << run.err;
+    EXPECT_EQ(run.out, "") << again;
+    EXPECT_EQ(league.Players(), OldPlayers()) << again;
+    EXPECT_EQ(std::filesystem::exists(league.Journal()), again);
+    const League::Run next = league.Check();
+    EXPECT_EQ(next.status, 0) << again << ": " << next.out;
+    EXPECT_EQ(league.Players(), OldPlayers()) << again;
+    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << again;
+  }
+}
+
+// Another program renames a copy over the player file just as the journal
+// is to be applied through a second descriptor: nothing is written to
+// either file, the journal is kept, and the next run refuses it as made for
+// another file.
+TEST(ImportJournal, APlayerFileReplacedAsTheJournalIsAppliedIsNotWritten) {
+  const auto length = static_cast<int64_t>(OldPlayers().size());
+  int second_open = 0;
+  {
+    League probe;
+    WriteFileBytes(probe.Journal(), JournalBytes(probe, "L.PYR", length));
+    ::chmod(probe.Journal().c_str(), 0600);
+    FaultyFiles os;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCheck((probe.dir / "L.LGE").string(), out, err, os), 0) << out.str();
+    second_open = NthCall(os, OsCall::Open, 2, "/L.PYR");
+    ASSERT_GT(second_open, 0);
+  }
+  League league;
+  const std::vector<uint8_t> journal = JournalBytes(league, "L.PYR", length);
+  WriteFileBytes(league.Journal(), journal);
+  ::chmod(league.Journal().c_str(), 0600);
+  FaultyFiles os;
+  os.BeforeNthCall(second_open, [&] {
+    WriteFileBytes(league.dir / "copy", OldPlayers());
+    std::filesystem::rename(league.dir / "copy", league.dir / "L.PYR");
+  });
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCheck((league.dir / "L.LGE").string(), out, err, os), 1);
+  EXPECT_NE(out.str().find("was replaced by another program while the rollback journal " + league.JournalNamed() +
+                           " was to be applied: nothing was written, and the journal is kept"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(league.Players(), OldPlayers());
+  EXPECT_EQ(ReadFileBytes(league.Journal()), journal);
+  const League::Run next = league.Check();
+  EXPECT_EQ(next.status, 1);
+  EXPECT_NE(next.out.find("it was made for another file at this name"), std::string::npos) << next.out;
+  EXPECT_EQ(league.Players(), OldPlayers());
+}
+
+// A power cut at any call of a recovery and of a save of one of its records
+// after it (as the editor saves: one record, no journal): the journal's
+// removal is flushed before the league is used, so a save that was flushed
+// is never undone by a journal come back; before it, the next run puts the
+// old records back again.
+TEST(ImportJournal, APowerCutAfterARecoveryNeverBringsTheJournalBackOverASave) {
+  const auto length = static_cast<int64_t>(OldPlayers().size());
+  const std::vector<uint8_t> saved(kPlayerRecordLength, 0x45);
+  const auto recover_then_save = [&](const League& league, tk::OsFiles& os) {
+    std::ostringstream out, err;
+    if (RunCheck((league.dir / "L.LGE").string(), out, err, os) != 0) return false;
+    tk::FileServices files(os);
+    if (!files.open(1, (league.dir / "L.PYR").string(), tk::FileAccess::Random, kPlayerRecordLength, false).ok())
+      return false;
+    std::vector<uint8_t> previous(kPlayerRecordLength);
+    if (!files.read_record_afresh(1, 1, previous).ok) return false;
+    return files.put_record(1, 1, saved, previous).ok;
+  };
+  const auto cut_off_league = [&](League& league) {
+    WriteFileBytes(league.Journal(), JournalBytes(league, "L.PYR", length));
+    ::chmod(league.Journal().c_str(), 0600);
+  };
+  int total = 0, save_flush = 0;
+  {
+    League probe;
+    cut_off_league(probe);
+    FaultyFiles os;
+    EXPECT_TRUE(recover_then_save(probe, os));
+    total = os.TotalCount();
+    save_flush = NthCall(os, OsCall::Fdatasync, os.Count(OsCall::Fdatasync));
+  }
+  std::vector<uint8_t> recovered = OldPlayers();
+  std::fill_n(recovered.begin(), kPlayerRecordLength, 0x41);
+  std::fill_n(recovered.begin() + 3 * kPlayerRecordLength, kPlayerRecordLength, 0x42);
+  std::vector<uint8_t> with_save = recovered;
+  std::copy(saved.begin(), saved.end(), with_save.begin());
+  for (int n = 1; n <= total + 1; ++n) {
+    const std::string label = "power cut before call " + std::to_string(n);
+    League league;
+    cut_off_league(league);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      FaultyFiles os;
+      os.WatchDurability();
+      os.BeforeNthCall(n, [&os] {
+        os.PowerCut();
+        _exit(99);
+      });
+      _exit(recover_then_save(league, os) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << label;
+    EXPECT_EQ(WEXITSTATUS(status), n <= total ? 99 : 0) << label;
+    const League::Run next = league.Check();
+    EXPECT_EQ(next.status, 0) << label << ": " << next.out;
+    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+    EXPECT_EQ(league.Players(), n > save_flush ? with_save : recovered) << label << ": " << next.err;
+  }
+}
+
+// Another program lengthens the player file at any call between the
+// import's check and its last look at the file: the import says so, puts
+// back what it wrote and writes nothing past the end it read, so the file
+// holds the old records and the other program's bytes. Lengthened after the
+// last look, the import is whole and the added bytes stay.
+TEST(ImportIdentity, AFileLengthenedBetweenTheCheckAndTheWritesIsReportedAndKeepsItsBytes) {
+  const Steps steps = CleanSteps();
+  int last_look = 0;
+  {
+    League probe;
+    FaultyFiles os;
+    EXPECT_EQ(probe.Import(os).status, 0);
+    const int records_flush = NthCall(os, OsCall::Fdatasync, 2);
+    for (std::size_t k = static_cast<std::size_t>(records_flush); k < os.Calls().size() && last_look == 0; ++k)
+      if (os.Calls()[k] == OsCall::Fstat) last_look = static_cast<int>(k) + 1;
+    ASSERT_GT(last_look, 0);
+  }
+  const std::vector<uint8_t> added(kPlayerRecordLength, 0x77);
+  int reported = 0;
+  for (int n = steps.phase_start; n <= steps.phase_end; ++n) {
+    const std::string label = "lengthened before call " + std::to_string(n);
+    League league;
+    FaultyFiles os;
+    os.BeforeNthCall(n, [&] {
+      std::vector<uint8_t> longer = league.Players();
+      longer.insert(longer.end(), added.begin(), added.end());
+      WriteFileBytes(league.dir / "L.PYR", longer);
+    });
+    const League::Run run = league.Import(os);
+    std::vector<uint8_t> expected = n <= last_look ? OldPlayers() : NewPlayers();
+    expected.insert(expected.end(), added.begin(), added.end());
+    EXPECT_EQ(league.Players(), expected) << label << ": " << run.err;
+    EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+    if (n <= last_look) {
+      ++reported;
+      EXPECT_EQ(run.status, 1) << label << ": " << run.err;
+      EXPECT_NE(run.err.find("was lengthened by another program from " + std::to_string(OldPlayers().size()) + " to " +
+                             std::to_string(OldPlayers().size() + added.size()) + " bytes"),
+                std::string::npos)
+          << label << ": " << run.err;
+      EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << label << ": " << run.err;
+      EXPECT_EQ(run.out, "") << label;
+    } else {
+      EXPECT_EQ(run.status, 0) << label << ": " << run.err;
+    }
+  }
+  EXPECT_GT(reported, 0);
+}
+
+// The journal is applied but cannot be removed (a folder the user may not
+// write): the message says that the old records were put back and the
+// journal is left, and the league is not opened, since the journal would
+// put them back again over what is saved. The next run applies it again,
+// which writes what the records hold, and removes it.
+TEST(ImportJournal, AnAppliedJournalThatCannotBeRemovedKeepsTheLeagueClosed) {
+  League league;
+  const auto length = static_cast<int64_t>(OldPlayers().size());
+  const std::vector<uint8_t> journal = JournalBytes(league, "L.PYR", length);
+  WriteFileBytes(league.Journal(), journal);
+  ::chmod(league.Journal().c_str(), 0600);
+  std::vector<uint8_t> restored = OldPlayers();
+  std::fill_n(restored.begin(), kPlayerRecordLength, 0x41);
+  std::fill_n(restored.begin() + 3 * kPlayerRecordLength, kPlayerRecordLength, 0x42);
+  FaultyFiles os;
+  os.FailNth(OsCall::Unlink, 1, EACCES);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCheck((league.dir / "L.LGE").string(), out, err, os), 1);
+  EXPECT_NE(out.str().find("were put back from the rollback journal " + league.JournalNamed() +
+                           ", but it cannot be removed (Permission denied). Remove it, or open the league again"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(league.Players(), restored);
+  EXPECT_EQ(ReadFileBytes(league.Journal()), journal);
+  const League::Run next = league.Check();
+  EXPECT_EQ(next.status, 0) << next.out;
+  EXPECT_NE(next.err.find("were put back from the rollback journal"), std::string::npos) << next.err;
+  EXPECT_EQ(league.Players(), restored);
+  EXPECT_FALSE(std::filesystem::exists(league.Journal()));
+}
+
+// A torn journal that cannot be removed: nothing was written, and the
+// league stays closed until it can be.
+TEST(ImportJournal, ATornJournalThatCannotBeRemovedSaysNothingWasWritten) {
+  League league;
+  WriteFileBytes(league.Journal(), {'Q', 'M', 'J'});
+  ::chmod(league.Journal().c_str(), 0600);
+  FaultyFiles os;
+  os.FailNth(OsCall::Unlink, 1, EACCES);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCheck((league.dir / "L.LGE").string(), out, err, os), 1);
+  EXPECT_NE(out.str().find("cannot be removed (Permission denied); nothing was written"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(league.Players(), OldPlayers());
+  EXPECT_EQ(league.Check().err, "quillmoor: an import was cut off before it wrote anything; its unfinished journal "
+                                "was removed (" + league.JournalNamed() + ")\n");
+}
+
+// The recovery itself with the Nth system call failing, once and from then
+// on, for every N until it completes, with a whole journal and a torn one:
+// whatever the faulty run did and said, a run after it ends with the
+// journal's old records in place (all of them, or none for the torn one),
+// the league loading and no journal left; a faulty run that said the league
+// loads has already done all that.
+TEST(ImportJournal, ARecoveryFailingAtAnyCallIsFinishedByTheNextRun) {
+  const auto length = static_cast<int64_t>(OldPlayers().size());
+  std::vector<uint8_t> restored = OldPlayers();
+  std::fill_n(restored.begin(), kPlayerRecordLength, 0x41);
+  std::fill_n(restored.begin() + 3 * kPlayerRecordLength, kPlayerRecordLength, 0x42);
+  int runs = 0;
+  for (const bool torn : {false, true}) {
+    for (const int error : {EIO, ENOSPC, EACCES}) {
+      for (const bool persistent : {false, true}) {
+        int n = 1;
+        for (; n <= kMaxN; ++n) {
+          const std::string label = std::string(torn ? "torn" : "whole") + ", " + std::strerror(error) +
+                                    (persistent ? " from" : " at") + " call " + std::to_string(n);
+          League league;
+          std::vector<uint8_t> journal = JournalBytes(league, "L.PYR", length);
+          if (torn) journal.resize(30);
+          WriteFileBytes(league.Journal(), journal);
+          ::chmod(league.Journal().c_str(), 0600);
+          const std::vector<uint8_t>& expected = torn ? OldPlayers() : restored;
+          FaultyFiles os;
+          os.FailEveryKindFromNth(n, error, persistent);
+          std::ostringstream out, err;
+          const int status = RunCheck((league.dir / "L.LGE").string(), out, err, os);
+          ++runs;
+          if (status == 0) {
+            EXPECT_EQ(league.Players(), expected) << label;
+            EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+          } else {
+            EXPECT_EQ(out.str().find("problems: 0"), std::string::npos) << label << ": " << out.str();
+          }
+          const League::Run next = league.Check();
+          EXPECT_EQ(next.status, 0) << label << ": " << out.str() << " / " << next.out;
+          EXPECT_EQ(league.Players(), expected) << label << ": " << out.str();
+          EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
+          if (!os.Fired()) break;
+        }
+        EXPECT_LE(n, kMaxN) << "the recovery never completed";
+      }
+    }
+  }
+  std::printf("recovery fault loops: %d runs\n", runs);
 }
 
 }  // namespace

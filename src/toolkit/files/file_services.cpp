@@ -212,6 +212,8 @@ bool FileServices::read_only(int16_t number) const { return file(number).read_on
 
 bool FileServices::same_file(int16_t a, int16_t b) const { return file(a).identity.same_file(file(b).identity); }
 
+const FileStat& FileServices::identity(int16_t number) const { return file(number).identity; }
+
 const std::string& FileServices::path(int16_t number) const { return file(number).path; }
 
 int64_t FileServices::length(int16_t number) {

@@ -100,6 +100,9 @@ class FileServices {
   bool read_only(int16_t number) const;
   // True when two open numbers hold one file (a link, or the same name).
   bool same_file(int16_t a, int16_t b) const;
+  // The file an open number holds (device, inode, owner, permissions), as
+  // its descriptor showed it when it was opened.
+  const FileStat& identity(int16_t number) const;
   const std::string& path(int16_t number) const;
   int64_t length(int16_t number);  // current length in bytes
   bool eof(int16_t number) const;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #include "toolkit/text/ascii_case.h"
@@ -28,6 +29,10 @@ FileStat StatOf(const struct stat& st) {
   out.device = static_cast<uint64_t>(st.st_dev);
   out.inode = static_cast<uint64_t>(st.st_ino);
   out.links = static_cast<uint64_t>(st.st_nlink);
+  out.symlink = S_ISLNK(st.st_mode);
+  out.fifo = S_ISFIFO(st.st_mode);
+  out.owner = static_cast<uint32_t>(st.st_uid);
+  out.mode = static_cast<uint32_t>(st.st_mode & 07777);
   return out;
 }
 
@@ -90,6 +95,30 @@ class PosixFiles final : public OsFiles {
     out = StatOf(st);
     return 0;
   }
+
+  int lstat(const std::string& path, FileStat& out) override {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return -errno;
+    out = StatOf(st);
+    return 0;
+  }
+
+  int create_new(const std::string& path, uint32_t mode) override {
+    for (;;) {
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+      if (fd >= 0) return fd;
+      if (errno != EINTR) return -errno;
+    }
+  }
+
+  int real_path(const std::string& path, std::string& out) override {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved) return -errno;
+    out = resolved.get();
+    return 0;
+  }
+
+  uint32_t user() override { return static_cast<uint32_t>(::geteuid()); }
 
   // Not retried on EINTR: on Linux the descriptor is gone either way.
   int close(int fd) override { return ::close(fd) == 0 ? 0 : -errno; }

@@ -21,6 +21,10 @@ struct FileStat {
   uint64_t device = 0;
   uint64_t inode = 0;
   uint64_t links = 1;  // names the file has; 0 once it was removed or another was renamed over it
+  bool symlink = false;  // lstat only: the name is a symbolic link
+  bool fifo = false;
+  uint32_t owner = 0;  // the owning user's id
+  uint32_t mode = 0;   // the permission bits (07777)
   bool same_file(const FileStat& other) const { return device == other.device && inode == other.inode; }
 };
 
@@ -75,6 +79,16 @@ class OsFiles {
   virtual int fdatasync(int fd) = 0;
   virtual int fstat(int fd, FileStat& out) = 0;
   virtual int stat(const std::string& path, FileStat& out) = 0;  // follows links
+  // The name itself: a symbolic link is described, not followed.
+  virtual int lstat(const std::string& path, FileStat& out) = 0;
+  // Makes a new file open for reading and writing, with the permissions
+  // mode less the umask; a name that is there already (a symbolic link
+  // too, dangling or not) is never followed or opened: -EEXIST.
+  virtual int create_new(const std::string& path, uint32_t mode) = 0;
+  // The absolute path with every symbolic link, "." and ".." resolved.
+  virtual int real_path(const std::string& path, std::string& out) = 0;
+  // The user the program runs as (its effective user id).
+  virtual uint32_t user() = 0;
   virtual int close(int fd) = 0;
   // Turns O_NONBLOCK off again after an open that used it (so that opening a
   // FIFO by mistake cannot hang); 0 or -errno.
