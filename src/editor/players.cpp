@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "data/position_table.h"
@@ -92,6 +93,11 @@ class PoolLines final : public tk::LineSource {
   mutable std::vector<uint8_t> made_;  // per line: whether its text is made
 };
 std::array<PoolLines, 2> MadeLines;  // the rookies', the free agents'
+
+// What the open read of the rookies, for the window's first fill of the
+// list and its first player; used once, then let go.
+static_assert(kRecordTailLength == kLineSourceLength, "the open keeps what a list line is made from");
+RookiesAsRead AsRead;
 
 std::span<const uint8_t, kLineSourceLength> LineSourceOf(std::span<const uint8_t, kPlayerRecordLength> record) {
   return record.subspan<kPositionCodeOffset, kLineSourceLength>();
@@ -495,6 +501,7 @@ bool Players_Key(const tk::InputEvent& event) {
 
 void Players_Load() {
   HoldControls(Players());
+  AsRead = TakeRookiesAsRead();
   LoadPositionTable();
   FormReady = -1;
   Form().on_key = &Players_Key;
@@ -639,6 +646,7 @@ tk::Form& Players() { return tk::Session::Current().Load(kPlayersForm); }
 void ResetPlayersModule() {
   FormReady = 0;
   Held = {};
+  AsRead = {};
   MadeLines = {};
   Loaded = {};
   BoxDiffers = {};
@@ -707,17 +715,23 @@ void FillPoolList() {
   const std::span<const int16_t> records(pool.data(), count);
   const bool anew = !std::equal(records.begin(), records.end(), made.records.begin(), made.records.end()) ||
                     made.size() != count;
+  // The first fill of the rookies takes what the open read: the file is
+  // read once per open.
+  std::vector<uint8_t> as_read = std::exchange(AsRead.tails, {});
+  const bool read_at_open = which == 0 && anew && as_read.size() == count * kLineSourceLength;
   if (anew) {
     made.records.assign(records.begin(), records.end());
+    if (read_at_open) made.made_from = std::move(as_read);
     made.made_from.resize(count * kLineSourceLength);
     made.start(count);
   }
-  ReadPoolRecords(Files(), records, [&](size_t i, std::span<const uint8_t, kPlayerRecordLength> record) {
-    const std::span<uint8_t, kLineSourceLength> source = made.source(i);
-    if (!anew && LineSourceIs(record, source)) return;
-    CopyLineSource(record, source);
-    made.forget(i);
-  });
+  if (!read_at_open)
+    ReadPoolRecords(Files(), records, [&](size_t i, std::span<const uint8_t, kPlayerRecordLength> record) {
+      const std::span<uint8_t, kLineSourceLength> source = made.source(i);
+      if (!anew && LineSourceIs(record, source)) return;
+      CopyLineSource(record, source);
+      made.forget(i);
+    });
   list.ShowLines(made);
   list.SetVisible(true);
 }
@@ -726,7 +740,11 @@ void LoadSelectedPlayer() {
   const int16_t record = SelectedRecord();
   if (record < 1) return;
   Command1().SetVisible(true);
-  ReadPlayer(Files(), record);
+  // The first player the window loads was read by the open a moment ago.
+  if (record == std::exchange(AsRead.first_record, 0))
+    Player.bytes = AsRead.first;
+  else
+    ReadPlayer(Files(), record);
   LoadedRecord = Player.bytes;
   Text1(0).SetText(DecodeName(Player.LastName()));
   Text1(1).SetText(DecodeName(Player.FirstName()));
