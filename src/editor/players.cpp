@@ -506,7 +506,7 @@ void Players_Load() {
   FormReady = -1;
   Form().on_key = &Players_Key;
   Form().after_input = &ComparePositionBox;
-  List1().search_fields = &PoolLineNames;
+  List1().SetSearchFields(&PoolLineNames);
   ApplyFocusRules(1);
   ApplyFocusRules(9);
   if (FreeAgentCount == 0) Option1(1).SetEnabled(false);
