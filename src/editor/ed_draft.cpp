@@ -61,7 +61,7 @@ RookiesAsRead Rookies;
 constexpr int64_t kRecordsPerPiece = 1024;
 
 // Calls use(b, record) for records 1 to count of the player file, in
-// order, each record's bytes past the end of the file as 0.
+// order.
 template <typename Use>
 void ForEachPlayerRecord(int64_t count, Use use) {
   std::vector<uint8_t> piece;
@@ -185,6 +185,9 @@ int16_t FindRookies() {
   Rookies = {};
   const int64_t n = WholePlayerRecords();
   YearsOf.assign(static_cast<size_t>(n) + 1, 0);
+  // Room for every record to be a rookie, so that the bytes kept are never
+  // copied as they grow; only the pages they fill are ever touched.
+  Rookies.tails.reserve(static_cast<size_t>(n) * kRecordTailLength);
   StartPass("Looking For Rookies", n);
   const int64_t step = ProgressStep(n);
   tk::MhGauge& gauge = Gauge();
