@@ -124,14 +124,14 @@ const ItemList::SearchIndex& ItemList::search_index() const {
   if (search_index_) return *search_index_;
   auto index = std::make_unique<SearchIndex>();
   const size_t n = size();
-  std::vector<SearchFields> fields(n);
-  for (size_t i = 0; i < n; ++i) fields[i] = fields_of(i);
+  std::vector<std::string_view> field(n);  // of the part being put in order
   for (size_t part = 0; part < index->order.size(); ++part) {
+    for (size_t i = 0; i < n; ++i) field[i] = fields_of(i)[part];
     std::vector<uint16_t>& order = index->order[part];
     order.resize(n);
     for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint16_t>(i);
     std::stable_sort(order.begin(), order.end(),
-                     [&](uint16_t a, uint16_t b) { return BeforeWithoutCase(fields[a][part], fields[b][part]); });
+                     [&](uint16_t a, uint16_t b) { return BeforeWithoutCase(field[a], field[b]); });
     index->finder[part] = PositionFinder(order);
   }
   search_index_ = std::move(index);
