@@ -269,7 +269,10 @@ void CompareBox(size_t box) {
   const bool differs = Loaded.record > 0 && PlayerBox(box).Text() != Loaded.texts[box];
   if (differs == BoxDiffers[box]) return;
   BoxDiffers[box] = differs;
-  DifferingBoxes += differs ? 1 : static_cast<size_t>(-1);
+  if (differs)
+    ++DifferingBoxes;
+  else
+    --DifferingBoxes;
   UpdateChangedMark();
 }
 
