@@ -62,8 +62,6 @@ LeagueTeams ScanLeagueTeams(tk::FileServices& files, const std::function<void(in
   return teams;
 }
 
-std::vector<int32_t> FindTeamRecords(tk::FileServices& files) { return ScanLeagueTeams(files).positions; }
-
 bool TeamRecordBeforeStart(int32_t position) { return position < 1; }
 
 std::string TeamRecordBeforeStartProblem(int16_t team, int32_t position) {

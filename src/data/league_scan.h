@@ -25,8 +25,6 @@ struct LeagueTeams {
 // scanned so far, so that a caller can show how far a slow read has come.
 // More than 32,767 records is the runtime error "Overflow".
 LeagueTeams ScanLeagueTeams(tk::FileServices& files, const std::function<void(int64_t scanned)>& after_piece = {});
-// The positions alone.
-std::vector<int32_t> FindTeamRecords(tk::FileServices& files);
 
 // The team record at position cannot be read: its tag lies in the first
 // 5 bytes ("Bad record number").
