@@ -4,14 +4,20 @@
 // timed from the keys or click that ask for it to the last byte of the frame
 // that answers, when the output goes quiet. Each step is timed, in the same
 // run, on a limit program that does the same reads whole and draws the same
-// frame with ncurses, and printed as the ratio of the medians. The leagues
-// are made afresh in a temporary folder. The file dialog on large folders
-// has a benchmark of its own, dialog_bench.
+// frame with ncurses. A run is made of rounds (--rounds, at least 5), each
+// of --samples samples of the program and the limit taken in turn; each
+// figure is the median over the rounds of the ratio of the program's median
+// to the limit's, with the range of those ratios, and its goal is judged on
+// that median, so that one busy moment of the machine does not decide it.
+// The leagues are made afresh in a temporary folder. The file dialog on
+// large folders has a benchmark of its own, dialog_bench.
 //
-//   pty_bench [--samples N] [--program PATH]
+//   pty_bench [--rounds R] [--samples N] [--program PATH] [--pin] [--start-up]
 //
 // --program times another build of quillmoor (an older one, say) against
-// the same limits.
+// the same limits. --pin keeps the benchmark and the programs it runs on the
+// two cores that are least busy when it starts, for a machine that does
+// other work meanwhile.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,12 +27,16 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "data/player_file.h"
+#include "free_cores.h"
 #include "pty_program.h"
 #include "sized_league.h"
 #include "support/temp_dir.h"
@@ -196,7 +206,7 @@ League MakeLeague(const fs::path& root, const std::string& folder, const std::st
 int g_failures = 0;
 
 using bench::Clock;
-void Row(const char* what, const Step& step, double goal);
+void Row(const char* what, const std::vector<Step>& rounds, double goal);
 
 const std::string kDown = "\x1bOB";
 
@@ -290,18 +300,48 @@ Step SampleStartUp(const char* quillmoor, const char* limit, const League& leagu
   return step;
 }
 
+// What the slowed reads' log says of one file: the most times one byte of
+// it was read, and the reads made.
+struct FileReads {
+  int most = 0;
+  int calls = 0;
+};
+
 // The program started on a league whose every read takes 0.1 s longer (a
 // network share, a USB stick): the longest time the screen stands still
-// until the editor is drawn, and which passes' titles were drawn, in order.
+// until the editor is drawn, which passes' titles were drawn, in order, and
+// how many times the most read byte of each file was read.
 struct SlowLoading {
   double longest_still_ms = 0;
   std::string titles;  // those drawn, in the order drawn
+  FileReads league, players;
 };
+
+FileReads ReadsOf(const fs::path& log, const fs::path& file) {
+  const auto length = static_cast<int64_t>(fs::file_size(file));
+  std::map<int64_t, int> edges;  // +1 where a read starts, -1 where it ends (within the file)
+  FileReads reads;
+  std::ifstream in(log);
+  std::string name;
+  int64_t offset = 0, count = 0;
+  while (in >> name >> offset >> count) {
+    if (name != file.filename().string()) continue;
+    ++reads.calls;
+    const int64_t end = std::min(length, offset + count);
+    if (offset >= end) continue;
+    ++edges[offset];
+    --edges[end];
+  }
+  int now = 0;
+  for (const auto& [where, change] : edges) reads.most = std::max(reads.most, now += change);
+  return reads;
+}
 
 SlowLoading SampleSlowLoading(const char* quillmoor, const League& league) {
   SlowLoading result;
+  const fs::path log = league.folder / "reads.log";
   PtyProgram p({quillmoor, league.name}, league.folder,
-               {{"LD_PRELOAD", SLOW_READS_LIBRARY}, {"SLOW_READS_MS", "100"}});
+               {{"LD_PRELOAD", SLOW_READS_LIBRARY}, {"SLOW_READS_MS", "100"}, {"SLOW_READS_LOG", log.string()}});
   Clock::time_point last_change = Clock::now();
   size_t bytes = 0;
   const Clock::time_point give_up = last_change + std::chrono::seconds(300);
@@ -316,6 +356,8 @@ SlowLoading SampleSlowLoading(const char* quillmoor, const League& league) {
       bytes = p.bytes_read();
     }
   }
+  result.league = ReadsOf(log, league.league());
+  result.players = ReadsOf(log, league.players());
   const std::string shown = bench::VisibleText(p.output());
   size_t at = 0;
   for (const char* title : {"LoadingTeams", "LookingForRookies", "ProcessingRosters", "LookingForFreeAgents"}) {
@@ -373,9 +415,9 @@ void FloodRows(const char* quillmoor, const League& league) {
   const bool interrupt_ok = flood.interrupt_ms <= 100;
   if (!rss_ok) ++g_failures;
   if (!interrupt_ok) ++g_failures;
-  std::printf("%-52s %9.2f MB %9.2f MB %8s   <= 4 MB %s\n", "flood of 100 MB: peak RSS over idle (idle)", growth_mb,
+  std::printf("%-52s %9.2f MB %9.2f MB %15s   <= 4 MB %s\n", "flood of 100 MB: peak RSS over idle (idle)", growth_mb,
               static_cast<double>(flood.idle_kb) / 1024, "", rss_ok ? "ok" : "OVER");
-  std::printf("%-52s %9.0f ms %12s %8s   <= 100 ms %s\n", "flood of 100 MB: Ctrl+C -> ended", flood.interrupt_ms, "", "",
+  std::printf("%-52s %9.0f ms %12s %15s   <= 100 ms %s\n", "flood of 100 MB: Ctrl+C -> ended", flood.interrupt_ms, "", "",
               interrupt_ok ? "ok" : "OVER");
 }
 
@@ -446,20 +488,35 @@ void BytesRow(const char* what, const std::vector<Bytes>& samples, double goal) 
   const double ratio = Median(limit) > 0 ? Median(program) / Median(limit) : 0;
   const bool ok = ratio <= goal;
   if (!ok) ++g_failures;
-  std::printf("%-52s %9.0f B  %9.0f B  %8.2f   <= %-4g %s\n", what, Median(program), Median(limit), ratio, goal,
+  std::printf("%-52s %9.0f B  %9.0f B  %6.2f %8s   <= %-4g %s\n", what, Median(program), Median(limit), ratio, "", goal,
               ok ? "ok" : "OVER");
 }
 
 // Loading a 20,000-record league on reads slowed to 0.1 s: the screen is
-// never still for more than a second.
+// never still for more than a second, each file is read once, and the
+// titles of the passes that read come in order.
 void SlowLoadingRow(const char* quillmoor, const fs::path& root) {
   const League league = MakeLeague(root, "slow", "SLOW.LGE", {20000, 400, 2000, 400 * 7700 / 22});
   const SlowLoading loading = SampleSlowLoading(quillmoor, league);
   const bool ok = loading.longest_still_ms <= 1000;
   if (!ok) ++g_failures;
-  std::printf("%-52s %9.0f ms %12s %8s   <= 1 s %s\n", "reads slowed to 0.1 s: longest still screen",
+  std::printf("%-52s %9.0f ms %12s %15s   <= 1 s %s\n", "reads slowed to 0.1 s: longest still screen",
               loading.longest_still_ms, "", "", ok ? "ok" : "OVER");
-  std::printf("%-52s %s\n", "  pass titles drawn, in order:", loading.titles.c_str());
+  // Each file read once: no byte twice, in as many reads as it has blocks
+  // of the read-ahead (64 KiB).
+  const auto file_row = [](const fs::path& file, const FileReads& reads) {
+    const auto blocks = static_cast<int>((fs::file_size(file) + 65535) / 65536);
+    const bool once = reads.most == 1 && reads.calls == blocks;
+    if (!once) ++g_failures;
+    const std::string what = "  " + file.filename().string() + ": most reads of a byte; reads / 64 KiB blocks";
+    std::printf("%-52s %9d    %6d / %-5d %15s   1, 1 %s\n", what.c_str(), reads.most, reads.calls, blocks, "",
+                once ? "ok" : "OVER");
+  };
+  file_row(league.league(), loading.league);
+  file_row(league.players(), loading.players);
+  const bool in_order = loading.titles.starts_with("LoadingTeams, LookingForRookies");
+  if (!in_order) ++g_failures;
+  std::printf("%-52s %s %s\n", "  pass titles drawn, in order:", loading.titles.c_str(), in_order ? "ok" : "MISSING");
 }
 
 void SlowLinkRow(const char* what, const std::vector<SlowLink>& samples, double goal) {
@@ -468,23 +525,44 @@ void SlowLinkRow(const char* what, const std::vector<SlowLink>& samples, double 
     step.program.push_back(s.final_ms);
     step.limit.push_back(s.frame_ms);
   }
-  Row(what, step, goal);
+  Row(what, {step}, goal);
 }
 
-void Row(const char* what, const Step& step, double goal) {
-  const double program = Median(step.program), limit = Median(step.limit);
-  const double ratio = limit > 0 ? program / limit : 0;
-  const bool ok = ratio <= goal;
-  if (!ok) ++g_failures;
-  std::printf("%-52s %9.2f ms %9.2f ms %8.2f   <= %-4g %s\n", what, program, limit, ratio, goal, ok ? "ok" : "OVER");
+// One step's figure over the rounds: the medians of the program's and the
+// limit's medians, and the median and range of the rounds' ratios.
+struct Figure {
+  double program = 0, limit = 0, ratio = 0, low = 0, high = 0;
+};
+
+Figure FigureOf(const std::vector<Step>& rounds) {
+  std::vector<double> programs, limits, ratios;
+  for (const Step& round : rounds) {
+    const double program = Median(round.program), limit = Median(round.limit);
+    programs.push_back(program);
+    limits.push_back(limit);
+    ratios.push_back(limit > 0 ? program / limit : 0);
+  }
+  if (ratios.empty()) return {};
+  return {Median(programs), Median(limits), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+          *std::max_element(ratios.begin(), ratios.end())};
 }
 
-void LinearityRow(const char* what, const std::vector<double>& small, const std::vector<double>& large) {
-  const double ratio = Median(small) > 0 ? Median(large) / Median(small) : 0;
-  const bool ok = ratio <= 32 * 1.2;
+void Row(const char* what, const std::vector<Step>& rounds, double goal) {
+  const Figure f = FigureOf(rounds);
+  const bool ok = f.ratio <= goal;
   if (!ok) ++g_failures;
-  std::printf("%-52s %9.2f ms %9.2f ms %8.2f   <= 38.4 %s\n", what, Median(small), Median(large), ratio,
-              ok ? "ok" : "OVER");
+  std::printf("%-52s %9.2f ms %9.2f ms %6.2f %4.2f-%-4.2f   <= %-4g %s\n", what, f.program, f.limit, f.ratio, f.low,
+              f.high, goal, ok ? "ok" : "OVER");
+}
+
+// Growth from the small league to the big one: per round the ratio of the
+// program's medians, 32 times the records at most 1.2 times 32 the time.
+void LinearityRow(const char* what, const std::vector<Step>& rounds) {
+  const Figure f = FigureOf(rounds);
+  const bool ok = f.ratio <= 32 * 1.2;
+  if (!ok) ++g_failures;
+  std::printf("%-52s %9.2f ms %9.2f ms %6.2f %4.2f-%-4.2f   <= 38.4 %s\n", what, f.limit, f.program, f.ratio, f.low,
+              f.high, ok ? "ok" : "OVER");
 }
 
 double MedianKb(std::vector<long> values) {
@@ -492,32 +570,89 @@ double MedianKb(std::vector<long> values) {
   return Median(v);
 }
 
+// Letters typed in the pool list, each the same letter again: each moves
+// the selection to the next line whose last name starts with it (the
+// search for the doubled letter finds none first). Per letter, the time
+// from the key to the frame that answers it.
+std::vector<double> SampleSearch(const char* quillmoor, const League& league) {
+  PtyProgram p({quillmoor, league.name}, league.folder);
+  p.await(Clock::now(), [](std::string_view out) { return bench::Shows(out, "Free Agents"); }, "the editor");
+  p.send(Press(kFirstListLine) + Release(kFirstListLine));
+  p.drain("the first line selected");
+  std::vector<double> times;
+  // Record 1 is James Johnson; every twelfth record of each run of 144 is
+  // a Johnson too.
+  for (int k = 0; k < 24; ++k) {
+    const auto typed = p.send("j");
+    times.push_back(p.await(typed, AnyOutput, "the next Johnson found"));
+  }
+  p.send(kAltX);
+  p.wait_for_end();
+  return times;
+}
+
+// The steps of the editor's rounds, one member of EditorSteps.
+std::vector<Step> StepOf(const std::vector<EditorSteps>& rounds, Step EditorSteps::*step) {
+  std::vector<Step> steps;
+  for (const EditorSteps& round : rounds) steps.push_back(round.*step);
+  return steps;
+}
+
+// The program's samples of one step on two leagues, as a step whose limit
+// is the small league's.
+std::vector<Step> Growth(const std::vector<EditorSteps>& small, const std::vector<EditorSteps>& large,
+                         Step EditorSteps::*step) {
+  std::vector<Step> steps;
+  for (size_t r = 0; r < std::min(small.size(), large.size()); ++r)
+    steps.push_back({(large[r].*step).program, (small[r].*step).program});
+  return steps;
+}
+
+std::vector<long> AllRss(const std::vector<EditorSteps>& rounds, std::vector<long> EditorSteps::*rss) {
+  std::vector<long> all;
+  for (const EditorSteps& round : rounds) all.insert(all.end(), (round.*rss).begin(), (round.*rss).end());
+  return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int samples = 7;
+  int samples = 3;
+  int rounds = 5;
   const char* quillmoor = QUILLMOOR_BINARY;
   bool start_up_only = false;
+  bool pin = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc) samples = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(5, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) quillmoor = argv[++i];
     else if (std::strcmp(argv[i], "--start-up") == 0) start_up_only = true;
+    else if (std::strcmp(argv[i], "--pin") == 0) pin = true;
     else {
-      std::fprintf(stderr, "usage: %s [--samples N] [--program PATH] [--start-up]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--rounds R] [--samples N] [--program PATH] [--pin] [--start-up]\n", argv[0]);
       return 2;
     }
   }
+  if (pin) std::printf("%s\n", bench::PinToFreeCores(2).c_str());
+  std::printf("%d rounds of %d samples of each step; a figure is the median of the rounds' ratios and their range\n",
+              rounds, samples);
   const char* limit = LIMIT_BINARY;
+  const auto header = [] {
+    std::printf("\n%-52s %12s %12s %15s   %s\n", "step", "quillmoor", "limit", "ratio  range", "goal");
+  };
   if (start_up_only) {
     // Only the start-up, slow-reads and flood rows, on the small league.
     try {
       const testing_support::TempDir root;
       const League small = MakeLeague(root.path(), "small", "SMALL.LGE", {1024, 22, 938, 7700});
-      std::printf("\n%-52s %12s %12s %8s   %s\n", "step (median)", "quillmoor", "limit", "ratio", "goal");
-      Row("start-up, 200 ms round trips, 1,024 records",
-          SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(200), true), 1.25);
-      Row("start-up, a terminal that never answers",
-          SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(0), false), 1.5);
+      std::vector<Step> far, unanswered;
+      for (int r = 0; r < rounds; ++r) {
+        far.push_back(SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(200), true));
+        unanswered.push_back(SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(0), false));
+      }
+      header();
+      Row("start-up, 200 ms round trips, 1,024 records", far, 1.25);
+      Row("start-up, a terminal that never answers", unanswered, 1.5);
       SlowLoadingRow(quillmoor, root.path());
       FloodRows(quillmoor, small);
     } catch (const std::exception& e) {
@@ -536,30 +671,43 @@ int main(int argc, char** argv) {
     // One thirty-second of the big league in every part.
     const League small = MakeLeague(root.path(), "small", "SMALL.LGE", {1024, 22, 938, 7700});
 
-    std::printf("Timing %d samples of each step ...\n", samples);
-    const EditorSteps on_big = SampleEditor(quillmoor, limit, big, samples, true);
-    const EditorSteps on_wide = SampleEditor(quillmoor, limit, wide, samples, false);
-    const EditorSteps on_small = SampleEditor(quillmoor, limit, small, samples, true);
+    std::vector<EditorSteps> on_big, on_wide, on_small;
+    std::vector<Step> start_far, start_unanswered, search;
+    for (int r = 0; r < rounds; ++r) {
+      std::printf("Round %d of %d ...\n", r + 1, rounds);
+      std::fflush(stdout);
+      on_big.push_back(SampleEditor(quillmoor, limit, big, samples, true));
+      on_wide.push_back(SampleEditor(quillmoor, limit, wide, samples, false));
+      on_small.push_back(SampleEditor(quillmoor, limit, small, samples, true));
+      start_far.push_back(SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(200), true));
+      start_unanswered.push_back(SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(0), false));
+      Step letters;
+      for (int i = 0; i < samples; ++i) {
+        const std::vector<double> large = SampleSearch(quillmoor, big);
+        const std::vector<double> few = SampleSearch(quillmoor, small);
+        letters.program.insert(letters.program.end(), large.begin(), large.end());
+        letters.limit.insert(letters.limit.end(), few.begin(), few.end());
+      }
+      search.push_back(letters);
+    }
     std::vector<Bytes> typed_ahead, digits;
     for (int i = 0; i < samples; ++i) {
       typed_ahead.push_back(SampleTypedAhead(quillmoor, big));
       digits.push_back(SampleFastDigits(quillmoor, big));
     }
-    std::printf("Start-up over a link of 200 ms round trips, and on a terminal that never answers ...\n");
-    const Step start_far = SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(200), true);
-    const Step start_unanswered = SampleStartUp(quillmoor, limit, small, samples, std::chrono::milliseconds(0), false);
     std::printf("Over a slow link ...\n");
     const size_t frame_bytes = OneDownFrameBytes(quillmoor, small);
     const std::vector<SlowLink> at_56k{SampleSlowLink(quillmoor, small, 5600, frame_bytes)};
     const std::vector<SlowLink> at_9600{SampleSlowLink(quillmoor, small, 960, frame_bytes)};
 
-    std::printf("\n%-52s %12s %12s %8s   %s\n", "step (median)", "quillmoor", "limit", "ratio", "goal");
-    Row("start -> editor drawn, 700 teams, 32,767 records", on_big.start, 1.5);
-    Row("start -> editor drawn, 4 MiB league", on_wide.start, 1.5);
-    Row("save (Alt+S), 30,000-line pool / pwrite+fdatasync+frame", on_big.save, 3);
-    Row("switch from the 30,000 rookies / full-frame redraw", on_big.to_free_agents, 5);
-    Row("switch to the 30,000 rookies / full-frame redraw", on_big.to_rookies, 5);
-    Row("one digit typed / one-cell echo", on_big.digit, 1.5);
+    header();
+    Row("start -> editor drawn, 700 teams, 32,767 records", StepOf(on_big, &EditorSteps::start), 1.5);
+    Row("start -> editor drawn, 4 MiB league", StepOf(on_wide, &EditorSteps::start), 1.5);
+    Row("save (Alt+S), 30,000-line pool / pwrite+fdatasync+frame", StepOf(on_big, &EditorSteps::save), 3);
+    Row("switch from the 30,000 rookies / full-frame redraw", StepOf(on_big, &EditorSteps::to_free_agents), 5);
+    Row("switch to the 30,000 rookies / full-frame redraw", StepOf(on_big, &EditorSteps::to_rookies), 5);
+    Row("one digit typed / one-cell echo", StepOf(on_big, &EditorSteps::digit), 1.25);
+    Row("search, a letter: 30,000 lines / 938 lines", search, 2);
     Row("start-up, 200 ms round trips, 1,024 records", start_far, 1.25);
     Row("start-up, a terminal that never answers", start_unanswered, 1.5);
     SlowLoadingRow(quillmoor, root.path());
@@ -570,19 +718,21 @@ int main(int argc, char** argv) {
     SlowLinkRow("9,600: 150 Downs, last key -> final / one frame", at_9600, 3);
 
     std::printf("%-52s %9.2f MB %9.2f MB\n", "peak RSS, 1,024-record league (program / limit)",
-                MedianKb(on_small.program_rss_kb) / 1024, MedianKb(on_small.limit_rss_kb) / 1024);
-    const double rss = MedianKb(on_big.program_rss_kb), limit_rss = MedianKb(on_big.limit_rss_kb);
+                MedianKb(AllRss(on_small, &EditorSteps::program_rss_kb)) / 1024,
+                MedianKb(AllRss(on_small, &EditorSteps::limit_rss_kb)) / 1024);
+    const double rss = MedianKb(AllRss(on_big, &EditorSteps::program_rss_kb));
+    const double limit_rss = MedianKb(AllRss(on_big, &EditorSteps::limit_rss_kb));
     const bool rss_ok = rss <= 6 * 1024;
     if (!rss_ok) ++g_failures;
-    std::printf("%-52s %9.2f MB %9.2f MB %8.2f   <= 6 MB %s\n", "peak RSS, 30,000-line list (program / limit)",
-                rss / 1024, limit_rss / 1024, limit_rss > 0 ? rss / limit_rss : 0, rss_ok ? "ok" : "OVER");
+    std::printf("%-52s %9.2f MB %9.2f MB %6.2f %11s   <= 6 MB %s\n", "peak RSS, 30,000-line list (program / limit)",
+                rss / 1024, limit_rss / 1024, limit_rss > 0 ? rss / limit_rss : 0, "", rss_ok ? "ok" : "OVER");
 
-    std::printf("\n%-52s %12s %12s %8s   %s\n", "linearity, 1,024 -> 32,767 records (32x)", "1,024", "32,767",
-                "ratio", "goal");
-    LinearityRow("loading (start -> editor drawn)", on_small.start.program, on_big.start.program);
-    LinearityRow("saving with the rookie pool listed", on_small.save.program, on_big.save.program);
-    LinearityRow("switching from the rookie pool", on_small.to_free_agents.program, on_big.to_free_agents.program);
-    LinearityRow("switching to the rookie pool", on_small.to_rookies.program, on_big.to_rookies.program);
+    std::printf("\n%-52s %12s %12s %15s   %s\n", "linearity, 1,024 -> 32,767 records (32x)", "1,024", "32,767",
+                "ratio  range", "goal");
+    LinearityRow("loading (start -> editor drawn)", Growth(on_small, on_big, &EditorSteps::start));
+    LinearityRow("saving with the rookie pool listed", Growth(on_small, on_big, &EditorSteps::save));
+    LinearityRow("switching from the rookie pool", Growth(on_small, on_big, &EditorSteps::to_free_agents));
+    LinearityRow("switching to the rookie pool", Growth(on_small, on_big, &EditorSteps::to_rookies));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pty_bench: %s\n", e.what());
     return 1;

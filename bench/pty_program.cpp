@@ -77,13 +77,15 @@ void PtyProgram::answer_position_requests(std::string_view bytes) {
 }
 
 Clock::time_point PtyProgram::send(std::string_view bytes) {
+  Clock::time_point handing = Clock::now();
   while (!bytes.empty()) {
+    handing = Clock::now();
     const ssize_t n = ::write(master_, bytes.data(), bytes.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0) Fail("cannot type into the terminal");
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return Clock::now();
+  return handing;
 }
 
 void PtyProgram::send_due_answers() {

@@ -27,7 +27,10 @@ class PtyProgram {
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
 
-  // Types bytes; returns the time the last of them was handed to the terminal.
+  // Types bytes; returns the time just before the write that handed the
+  // last of them to the terminal. The program cannot answer before then,
+  // however late this process runs again after the write (on a busy
+  // machine it may run only once the answer is there).
   Clock::time_point send(std::string_view bytes);
 
   // Reads the output until done(output since this call) holds and then no

@@ -5,8 +5,9 @@
 // rest, so that tags and records meet the read-ahead blocks at their
 // boundaries in leagues far beyond 64 KiB. Checks that the tags
 // found are exactly those in the bytes, that each team record read holds the
-// file's bytes (zeros past its end), and that every slot names the record
-// its id says.
+// file's bytes (zeros past its end), that every slot names the record its id
+// says, and that the league scan's one read finds the same teams and keeps
+// each roster as reading its record gives it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "data/league_file.h"
+#include "data/league_scan.h"
 #include "fuzz_folder.h"
 #include "require.h"
 #include "toolkit/files/file_services.h"
@@ -36,8 +38,10 @@ void CheckTagsFound(std::span<const uint8_t> league, const std::vector<int32_t>&
   Require(found == starts.size(), "nothing but a tag is found");
 }
 
-void CheckTeam(tk::FileServices& files, std::span<const uint8_t> league, int32_t position) {
+void CheckTeam(tk::FileServices& files, std::span<const uint8_t> league, int32_t position, const TeamRoster& kept) {
   ReadTeam(files, position);
+  Require(std::equal(kept.bytes.begin(), kept.bytes.end(), Team.bytes.begin() + kRosterOffset),
+          "the scan keeps the roster the team record holds");
   const auto first = static_cast<size_t>(position - 1);
   for (size_t b = 0; b < Team.bytes.size(); ++b) {
     const uint8_t expected = first + b < league.size() ? league[first + b] : 0;
@@ -75,9 +79,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   tk::FileServices files;
   Require(files.open(kLeagueFile, file.string(), tk::FileAccess::Binary, 0, true).ok(), "the league opens");
-  for (const int32_t position : starts) {
+  LeagueTeams scanned;
+  try {
+    scanned = ScanLeagueTeams(files);
+  } catch (const tk::RuntimeError& error) {
+    Require(starts.size() > 32767 && std::string_view(error.what()) == "Overflow", "only too many teams stop the scan");
+    return 0;
+  }
+  Require(scanned.positions == starts, "the scan finds every team, in order");
+  Require(scanned.rosters.size() == starts.size(), "one roster per team");
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const int32_t position = starts[k];
     if (position >= 1) {
-      CheckTeam(files, league, position);
+      CheckTeam(files, league, position, scanned.rosters[k]);
       continue;
     }
     // A tag in the first 5 bytes: the roster pass stops there.

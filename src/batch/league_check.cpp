@@ -13,19 +13,16 @@ namespace {
 
 // Marks the records the rosters name; every slot that names none is a
 // problem.
-std::vector<uint8_t> ReadRosters(tk::FileServices& files, const std::vector<int32_t>& teams, int64_t records,
-                                 std::vector<LeagueProblem>& problems) {
+std::vector<uint8_t> MarkRosters(const LeagueTeams& teams, int64_t records, std::vector<LeagueProblem>& problems) {
   std::vector<uint8_t> on_roster(static_cast<size_t>(records) + 1, 0);
-  TeamRec team;
-  for (size_t k = 0; k < teams.size(); ++k) {
+  for (size_t k = 0; k < teams.positions.size(); ++k) {
     const auto t = static_cast<int16_t>(k + 1);
-    const int32_t position = teams[k];
+    const int32_t position = teams.positions[k];
     if (TeamRecordBeforeStart(position)) {
       problems.push_back({tk::kBadRecordNumber, TeamRecordBeforeStartProblem(t, position)});
       continue;
     }
-    files.get_bytes(kLeagueFile, position, team.bytes);
-    MarkRoster(team, records, on_roster, [&](int slot, int16_t id) {
+    MarkRoster(teams.rosters[k], records, on_roster, [&](int slot, int16_t id) {
       problems.push_back({tk::kSubscriptOutOfRange, SlotProblem(t, position, slot, id, records)});
     });
   }
@@ -79,9 +76,9 @@ LeagueSurvey SurveyLeague(tk::FileServices& files, const std::string& given, Pla
     survey.player_bytes = files.length(kPlayerFile);
     survey.whole_records = survey.player_bytes / kPlayerRecordLength;
     survey.trailing_bytes = survey.player_bytes % kPlayerRecordLength;
-    const std::vector<int32_t> teams = FindTeamRecords(files);
-    survey.teams = static_cast<int64_t>(teams.size());
-    const auto on_roster = ReadRosters(files, teams, survey.whole_records, survey.problems);
+    const LeagueTeams teams = ScanLeagueTeams(files);
+    survey.teams = static_cast<int64_t>(teams.positions.size());
+    const auto on_roster = MarkRosters(teams, survey.whole_records, survey.problems);
     FindPools(files, on_roster, survey);
   } catch (const tk::RuntimeError& error) {
     survey.problems.push_back({error.what(), error.where()});

@@ -26,15 +26,29 @@ inline constexpr int kTrailingDataWidth = 49;         // bytes 245 to 293, not r
 inline constexpr int kTeamRecordLength = kRosterOffset + kRosterSlots * kRosterSlotWidth + kTrailingDataWidth;
 static_assert(kRosterOffset == 155 && kTeamRecordLength == 294);
 
+inline constexpr int kRosterWidth = kRosterSlots * kRosterSlotWidth;
+
+// The player id in roster slot 1 to 45 of a roster's bytes; any other slot
+// is "Subscript out of range". Inline: the roster pass takes it for every
+// slot of every team.
+inline int16_t RosterSlotId(std::span<const uint8_t, kRosterWidth> roster, int slot) {
+  if (slot < 1 || slot > kRosterSlots) throw tk::RuntimeError(tk::kSubscriptOutOfRange);
+  const auto at = static_cast<std::size_t>((slot - 1) * kRosterSlotWidth);
+  return static_cast<int16_t>(static_cast<uint16_t>(roster[at] | roster[at + 1] << 8));
+}
+
 struct TeamRec {
   std::array<uint8_t, kTeamRecordLength> bytes{};
-  // The player id in roster slot 1 to 45; any other slot is "Subscript out
-  // of range". Inline, as SlotRecordNumber.
   int16_t PlayerId(int slot) const {
-    if (slot < 1 || slot > kRosterSlots) throw tk::RuntimeError(tk::kSubscriptOutOfRange);
-    const auto at = static_cast<std::size_t>(kRosterOffset + (slot - 1) * kRosterSlotWidth);
-    return static_cast<int16_t>(static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8));
+    return RosterSlotId(std::span<const uint8_t, kTeamRecordLength>(bytes).subspan<kRosterOffset, kRosterWidth>(), slot);
   }
+};
+
+// A team record's roster alone, as the league scan keeps it: its bytes
+// past the end of the file are 0, as a team record read there has them.
+struct TeamRoster {
+  std::array<uint8_t, kRosterWidth> bytes{};
+  int16_t PlayerId(int slot) const { return RosterSlotId(bytes, slot); }
 };
 
 // The one team record buffer: every read replaces it whole.

@@ -26,22 +26,40 @@ std::string ValidIds(int64_t records) {
 
 }  // namespace
 
-std::vector<int32_t> FindTeamRecords(tk::FileServices& files, const std::function<void()>& between_pieces) {
+LeagueTeams ScanLeagueTeams(tk::FileServices& files, const std::function<void(int64_t scanned)>& after_piece) {
   const int64_t length = files.length(kLeagueFile);
-  std::vector<int32_t> positions;
+  LeagueTeams teams;
+  // Rosters not yet whole: those of the last records found, whose bytes run
+  // into the pieces still to come.
+  size_t first_open = 0;
   // Pieces overlap by three bytes: a tag that spans two pieces is found
   // once, in the second.
   std::vector<uint8_t> piece;
   for (int64_t start = 0; start < length; start += kScanPiece - 3) {
     piece.assign(static_cast<size_t>(std::min(kScanPiece, length - start)), ' ');
     files.get_bytes(kLeagueFile, start + 1, piece);
-    for (const int32_t local : FindTeamRecordStarts(piece)) positions.push_back(static_cast<int32_t>(start + local));
-    if (start + static_cast<int64_t>(piece.size()) >= length) break;
-    if (between_pieces) between_pieces();
+    for (const int32_t local : FindTeamRecordStarts(piece)) {
+      teams.positions.push_back(static_cast<int32_t>(start + local));
+      teams.rosters.emplace_back();
+    }
+    if (teams.positions.size() > static_cast<size_t>(INT16_MAX))
+      throw tk::RuntimeError("Overflow", "the league holds more than 32,767 team records");
+    const int64_t end = start + static_cast<int64_t>(piece.size());
+    for (size_t k = first_open; k < teams.positions.size(); ++k) {
+      // The roster's 0-based offsets in the file; a record's tag lies
+      // before its roster, so its first bytes are in this piece or a later one.
+      const int64_t from = int64_t{teams.positions[k]} - 1 + kRosterOffset;
+      const int64_t copy_from = std::max(from, start);
+      const int64_t copy_to = std::min(from + kRosterWidth, end);
+      if (copy_from < copy_to)
+        std::copy(piece.begin() + (copy_from - start), piece.begin() + (copy_to - start),
+                  teams.rosters[k].bytes.begin() + (copy_from - from));
+      if (from + kRosterWidth <= end) first_open = k + 1;
+    }
+    if (after_piece) after_piece(end);
+    if (end >= length) break;
   }
-  if (positions.size() > static_cast<size_t>(INT16_MAX))
-    throw tk::RuntimeError("Overflow", "the league holds more than 32,767 team records");
-  return positions;
+  return teams;
 }
 
 bool TeamRecordBeforeStart(int32_t position) { return position < 1; }

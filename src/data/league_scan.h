@@ -11,12 +11,20 @@
 #include "data/league_file.h"
 #include "toolkit/files/file_services.h"
 
-// The 1-based byte positions of every team record of the open league file,
-// in file order. The file is read a piece at a time, so that a large league
-// needs no buffer of its size; between_pieces, when given, runs after each
-// piece but the last, so that a caller can show that a slow read goes on.
+// The team records of the open league file: their 1-based byte positions,
+// in file order, and the roster of each.
+struct LeagueTeams {
+  std::vector<int32_t> positions;
+  std::vector<TeamRoster> rosters;  // rosters[k] is the record at positions[k]
+};
+
+// Finds every team record and keeps its roster in one read of the file: a
+// piece at a time, so that a large league needs no buffer of its size, and
+// the rosters come from the same pieces, so that no byte is read twice.
+// after_piece, when given, runs after each piece with the number of bytes
+// scanned so far, so that a caller can show how far a slow read has come.
 // More than 32,767 records is the runtime error "Overflow".
-std::vector<int32_t> FindTeamRecords(tk::FileServices& files, const std::function<void()>& between_pieces = {});
+LeagueTeams ScanLeagueTeams(tk::FileServices& files, const std::function<void(int64_t scanned)>& after_piece = {});
 
 // The team record at position cannot be read: its tag lies in the first
 // 5 bytes ("Bad record number").
@@ -28,11 +36,11 @@ std::string TeamRecordBeforeStartProblem(int16_t team, int32_t position);
 inline bool SlotNamesRecord(int16_t record, int64_t records) { return record >= 1 && record <= records; }
 std::string SlotProblem(int16_t team, int32_t position, int slot, int16_t id, int64_t records);
 
-// Marks on_roster[record] (records + 1 entries) for each slot of team that
-// names one of the player file's records, in slot order; a slot that names
-// none goes to bad_slot(slot, id) instead.
-template <typename BadSlot>
-void MarkRoster(const TeamRec& team, int64_t records, std::vector<uint8_t>& on_roster, BadSlot bad_slot) {
+// Marks on_roster[record] (records + 1 entries) for each slot of team (a
+// TeamRec or a TeamRoster) that names one of the player file's records, in
+// slot order; a slot that names none goes to bad_slot(slot, id) instead.
+template <typename Team, typename BadSlot>
+void MarkRoster(const Team& team, int64_t records, std::vector<uint8_t>& on_roster, BadSlot bad_slot) {
   for (int slot = 1; slot <= kRosterSlots; ++slot) {
     const int16_t id = team.PlayerId(slot);
     const int16_t record = SlotRecordNumber(id);

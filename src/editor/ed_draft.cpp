@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "data/import_journal.h"
 #include "data/league_file.h"
@@ -45,27 +46,32 @@ int64_t ProgressStep(int64_t n) { return std::max<int64_t>(1, n / 10); }
 
 int64_t WholePlayerRecords() { return Files().length(kPlayerFile) / kPlayerRecordLength; }
 
-// A pass over every record reads the player file in pieces of this many
-// (about 50 KiB): a copy per piece, not a call per record. The file
-// services read the same blocks in the same order as record by record, so
-// a read that fails fails at the same byte with the same message.
+// Kept from the one read of each file for the passes that follow: the
+// rosters for pass 3, every record's Years byte for pass 4 (index 0
+// unused), and what the editor's start needs.
+std::vector<TeamRoster> Rosters;
+std::vector<uint8_t> YearsOf;
+RookiesAsRead Rookies;
+
+// The player file is read in pieces of this many records (about 50 KiB): a
+// copy per piece, not a call per record, and the gauge can move between
+// pieces. The file services read the same blocks in the same order as
+// record by record, so a read that fails fails at the same byte with the
+// same message.
 constexpr int64_t kRecordsPerPiece = 1024;
 
-// Calls use(b, record) for records 1 to n of the player file, in order;
-// afterwards the player buffer holds record n, as reading them one by one
-// would leave it.
+// Calls use(b, record) for records 1 to count of the player file, in
+// order.
 template <typename Use>
-void ForEachPlayerRecord(int64_t n, Use use) {
+void ForEachPlayerRecord(int64_t count, Use use) {
   std::vector<uint8_t> piece;
-  for (int64_t first = 1; first <= n; first += kRecordsPerPiece) {
-    const int64_t count = std::min(kRecordsPerPiece, n - first + 1);
-    piece.resize(static_cast<size_t>(count * kPlayerRecordLength));
+  for (int64_t first = 1; first <= count; first += kRecordsPerPiece) {
+    const int64_t n = std::min(kRecordsPerPiece, count - first + 1);
+    piece.resize(static_cast<size_t>(n * kPlayerRecordLength));
     Files().get_bytes(kPlayerFile, (first - 1) * kPlayerRecordLength + 1, piece);
-    for (int64_t k = 0; k < count; ++k)
+    for (int64_t k = 0; k < n; ++k)
       use(first + k, std::span<const uint8_t, kPlayerRecordLength>(
                          piece.data() + static_cast<size_t>(k * kPlayerRecordLength), kPlayerRecordLength));
-    if (first + count > n)
-      std::copy(piece.end() - kPlayerRecordLength, piece.end(), Player.bytes.begin());
   }
 }
 
@@ -83,9 +89,12 @@ bool OpenNamedLeague(const std::string& given, std::string& name) {
 
 }  // namespace
 
+RookiesAsRead TakeRookiesAsRead() { return std::exchange(Rookies, {}); }
+
 int16_t Main(const std::string& named_league) {
   RookieCount = 0;
   FreeAgentCount = 0;
+  Rookies = {};
   SelectionDirectory.clear();
   ResetPlayersModule();
 
@@ -148,6 +157,10 @@ bool OpenLeagueFiles(const std::string& name) {
 void LoadTeams() {
   TeamCount = 0;
   TeamOffset.clear();
+  Rosters.clear();
+  // The window's first frame names the pass already: the league's first
+  // read may take a while.
+  Plswait().SetCaption("Loading Teams");
   tk::Session::Current().Show(Plswait(), false);
   const int64_t length = Files().length(kLeagueFile);
   // The gauge counts hundreds of bytes; a league too long for a 16-bit
@@ -155,39 +168,60 @@ void LoadTeams() {
   const int64_t unit = std::max<int64_t>(100, (length + INT16_MAX - 1) / INT16_MAX);
   StartPass("Loading Teams", length / unit);
   tk::MhGauge& gauge = Gauge();
-  for (int64_t i = unit; i <= length; i += unit) gauge.SetValue(static_cast<int16_t>(i / unit));
-  // On a slow disk the scan takes a while after the gauge has run: the
-  // pass's title still goes out as soon as the terminal has taken the frame
-  // before it.
-  TeamOffset = FindTeamRecords(Files(), [] { tk::Session::Current().RefreshWhenDue(); });
+  // The gauge follows the scan, one more at every unit of bytes scanned.
+  int64_t next = unit;
+  LeagueTeams teams = ScanLeagueTeams(Files(), [&](int64_t scanned) {
+    for (; next <= scanned; next += unit) gauge.SetValue(static_cast<int16_t>(next / unit));
+  });
+  TeamOffset = std::move(teams.positions);
+  Rosters = std::move(teams.rosters);
   TeamCount = static_cast<int16_t>(TeamOffset.size());
 }
 
+// Reads the player file, its one read in this open: finds the rookies and
+// keeps what pass 4 and the editor's start need.
 int16_t FindRookies() {
   RookieRecs.clear();
+  Rookies = {};
   const int64_t n = WholePlayerRecords();
+  YearsOf.assign(static_cast<size_t>(n) + 1, 0);
+  // Room for every record to be a rookie, so that the bytes kept are never
+  // copied as they grow; only the pages they fill are ever touched.
+  Rookies.tails.reserve(static_cast<size_t>(n) * kRecordTailLength);
   StartPass("Looking For Rookies", n);
   const int64_t step = ProgressStep(n);
   tk::MhGauge& gauge = Gauge();
   ForEachPlayerRecord(n, [&](int64_t b, std::span<const uint8_t, kPlayerRecordLength> record) {
+    YearsOf[static_cast<size_t>(b)] = record[kYearsOffset];
     if (b % step == 0) gauge.SetValue(static_cast<int16_t>(b));
-    if (record[kYearsOffset] == 0) RookieRecs.push_back(static_cast<int16_t>(b));
+    if (record[kYearsOffset] != 0) return;
+    RookieRecs.push_back(static_cast<int16_t>(b));
+    const auto tail = record.subspan<kPositionCodeOffset>();
+    Rookies.tails.insert(Rookies.tails.end(), tail.begin(), tail.end());
+    if (Rookies.first_record == 0) {
+      Rookies.first_record = static_cast<int16_t>(b);
+      std::copy(record.begin(), record.end(), Rookies.first.begin());
+    }
   });
   return static_cast<int16_t>(RookieRecs.size());
 }
 
+// Passes 3 and 4 read nothing: the rosters and the Years bytes were kept
+// from the one read of each file.
 int16_t FindFreeAgents() {
   FreeAgentRecs.clear();
-  const int64_t m = WholePlayerRecords();
+  // The records the rookie pass read; a trailing part of a record is never
+  // offered.
+  const int64_t m = YearsOf.empty() ? 0 : static_cast<int64_t>(YearsOf.size()) - 1;
   std::vector<uint8_t> on_roster(static_cast<size_t>(m) + 1, 0);
   StartPass("Processing Rosters", TeamCount);
   tk::MhGauge& gauge = Gauge();
   for (int16_t t = 1; t <= TeamCount; ++t) {
     gauge.SetValue(t);
-    const int32_t position = TeamOffset[static_cast<size_t>(t - 1)];
+    const auto k = static_cast<size_t>(t - 1);
+    const int32_t position = TeamOffset[k];
     if (TeamRecordBeforeStart(position)) throw tk::RuntimeError(tk::kBadRecordNumber, TeamRecordBeforeStartProblem(t, position));
-    ReadTeam(Files(), position);
-    MarkRoster(Team, m, on_roster, [&](int slot, int16_t id) {
+    MarkRoster(Rosters[k], m, on_roster, [&](int slot, int16_t id) {
       throw tk::RuntimeError(tk::kSubscriptOutOfRange, SlotProblem(t, position, slot, id, m));
     });
   }
@@ -195,10 +229,11 @@ int16_t FindFreeAgents() {
   const int64_t step = ProgressStep(m);
   for (int64_t i = 1; i <= m; ++i) {
     if (i % step == 0) gauge.SetValue(static_cast<int16_t>(i));
-    if (on_roster[static_cast<size_t>(i)]) continue;
-    ReadPlayer(Files(), static_cast<int16_t>(i));
-    if (Player.Years() != 0) FreeAgentRecs.push_back(static_cast<int16_t>(i));
+    if (!on_roster[static_cast<size_t>(i)] && YearsOf[static_cast<size_t>(i)] != 0)
+      FreeAgentRecs.push_back(static_cast<int16_t>(i));
   }
+  Rosters = {};
+  YearsOf = {};
   const auto count = static_cast<int16_t>(FreeAgentRecs.size());
   tk::Session::Current().Unload(Plswait());
   return count;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "data/position_table.h"
@@ -93,6 +94,11 @@ class PoolLines final : public tk::LineSource {
 };
 std::array<PoolLines, 2> MadeLines;  // the rookies', the free agents'
 
+// What the open read of the rookies, for the window's first fill of the
+// list and its first player; used once, then let go.
+static_assert(kRecordTailLength == kLineSourceLength, "the open keeps what a list line is made from");
+RookiesAsRead AsRead;
+
 std::span<const uint8_t, kLineSourceLength> LineSourceOf(std::span<const uint8_t, kPlayerRecordLength> record) {
   return record.subspan<kPositionCodeOffset, kLineSourceLength>();
 }
@@ -144,17 +150,50 @@ static_assert(std::all_of(kPositionTable.begin(), kPositionTable.end(),
                           [](const PositionEntry& e) { return kPositionColumn + 1 + e.name.size() <= kPoolLineLength; }),
               "every position fits the list line");
 
-// ---- Controls by name ----
+// ---- Controls ----
 
-tk::Form& Form() { return Players(); }
-tk::ListBox& List1() { return Form().get<tk::ListBox>("List1"); }
-tk::ComboBox& Combo1() { return Form().get<tk::ComboBox>("Combo1"); }
-tk::Control& Text1(int16_t i) { return Form().control("Text1", i); }
-tk::Control& Text3(int16_t i) { return Form().control("Text3", i); }
-tk::Control& Label5(int16_t i) { return Form().control("Label5", i); }
-tk::OptionButton& Option1(int16_t i) { return Form().get<tk::OptionButton>("Option1", i); }
-tk::Control& Command1() { return Form().control("Command1"); }
-tk::Control& Custom1() { return Form().control("Custom1"); }
+// The window's controls, looked up by name once when the window is built:
+// the event procedures reach them without a search per event.
+constexpr int16_t kNumberBoxes = 1 + 2 * kRatingsPerGroup;  // years, then the ratings
+struct HeldControls {
+  tk::Form* form = nullptr;
+  tk::ListBox* list1 = nullptr;
+  tk::ComboBox* combo1 = nullptr;
+  std::array<tk::Control*, 2> text1{};
+  std::array<tk::Control*, kNumberBoxes> text3{};
+  std::array<tk::Control*, 2> label5{};
+  std::array<tk::OptionButton*, 2> option1{};
+  tk::Control* command1 = nullptr;
+  tk::Control* command3 = nullptr;
+  tk::Control* custom1 = nullptr;
+};
+HeldControls Held;
+
+void HoldControls(tk::Form& form) {
+  Held.form = &form;
+  Held.list1 = &form.get<tk::ListBox>("List1");
+  Held.combo1 = &form.get<tk::ComboBox>("Combo1");
+  for (int16_t i = 0; i < 2; ++i) {
+    Held.text1[static_cast<size_t>(i)] = &form.control("Text1", i);
+    Held.label5[static_cast<size_t>(i)] = &form.control("Label5", i);
+    Held.option1[static_cast<size_t>(i)] = &form.get<tk::OptionButton>("Option1", i);
+  }
+  for (int16_t i = 0; i < kNumberBoxes; ++i) Held.text3[static_cast<size_t>(i)] = &form.control("Text3", i);
+  Held.command1 = &form.control("Command1");
+  Held.command3 = &form.control("Command3");
+  Held.custom1 = &form.control("Custom1");
+}
+
+tk::Form& Form() { return *Held.form; }
+tk::ListBox& List1() { return *Held.list1; }
+tk::ComboBox& Combo1() { return *Held.combo1; }
+tk::Control& Text1(int16_t i) { return *Held.text1.at(static_cast<size_t>(i)); }
+tk::Control& Text3(int16_t i) { return *Held.text3.at(static_cast<size_t>(i)); }
+tk::Control& Label5(int16_t i) { return *Held.label5.at(static_cast<size_t>(i)); }
+tk::OptionButton& Option1(int16_t i) { return *Held.option1.at(static_cast<size_t>(i)); }
+tk::Control& Command1() { return *Held.command1; }
+tk::Control& Command3() { return *Held.command3; }
+tk::Control& Custom1() { return *Held.custom1; }
 tk::FileServices& Files() { return tk::Session::Current().files(); }
 
 // The current pool: the free agents while "Free Agents" is selected.
@@ -179,7 +218,12 @@ int32_t BoxValue(int16_t index) { return RoundHalfEven(Val(Text3(index).Text()))
 
 // ---- Unsaved changes ----
 
-constexpr int16_t kNumberBoxes = 1 + 2 * kRatingsPerGroup;  // years, then the ratings
+// The boxes that hold the player, in this order: last name, first name,
+// position, years and the ratings.
+constexpr size_t kLastNameBox = 0;
+constexpr size_t kPositionBox = 2;
+constexpr size_t kFirstNumberBox = 3;
+constexpr size_t kPlayerBoxes = kFirstNumberBox + kNumberBoxes;
 
 // The loaded player as loading put him into the window: his record, his
 // list line and the text of every box, to tell whether the user has changed
@@ -196,15 +240,54 @@ LoadedView Loaded;
 // raises loads nothing and asks nothing.
 bool Restoring = false;
 
+tk::Control& PlayerBox(size_t box) {
+  if (box < kPositionBox) return Text1(static_cast<int16_t>(box));
+  if (box == kPositionBox) return Combo1();
+  return Text3(static_cast<int16_t>(box - kFirstNumberBox));
+}
+
 std::vector<std::string> BoxTexts() {
-  std::vector<std::string> texts{Text1(0).Text(), Text1(1).Text(), Combo1().Text()};
-  for (int16_t i = 0; i < kNumberBoxes; ++i) texts.push_back(Text3(i).Text());
+  std::vector<std::string> texts;
+  texts.reserve(kPlayerBoxes);
+  for (size_t box = 0; box < kPlayerBoxes; ++box) texts.push_back(PlayerBox(box).Text());
   return texts;
 }
 
-bool PlayerChanged() { return Loaded.record > 0 && (Loaded.injury_cleared || BoxTexts() != Loaded.texts); }
+// Which boxes differ from what loading put there, kept up to date box by
+// box as each box's text changes, so that a key costs one comparison.
+std::array<bool, kPlayerBoxes> BoxDiffers{};
+size_t DifferingBoxes = 0;
 
-void UpdateChangedMark() { Form().SetCaption(PlayerChanged() ? kChangedTitle : kTitle); }
+bool PlayerChanged() { return Loaded.record > 0 && (Loaded.injury_cleared || DifferingBoxes > 0); }
+
+void UpdateChangedMark() {
+  const char* const title = PlayerChanged() ? kChangedTitle : kTitle;
+  if (Form().Caption() != title) Form().SetCaption(title);
+}
+
+void CompareBox(size_t box) {
+  const bool differs = Loaded.record > 0 && PlayerBox(box).Text() != Loaded.texts[box];
+  if (differs == BoxDiffers[box]) return;
+  BoxDiffers[box] = differs;
+  if (differs)
+    ++DifferingBoxes;
+  else
+    --DifferingBoxes;
+  UpdateChangedMark();
+}
+
+// A player just loaded or saved: every box is as loading put it.
+void BoxesAsLoaded() {
+  BoxDiffers = {};
+  DifferingBoxes = 0;
+  UpdateChangedMark();
+}
+
+void Text1_Change(int16_t Index) { CompareBox(kLastNameBox + static_cast<size_t>(Index)); }
+void Text3_Change(int16_t Index) { CompareBox(kFirstNumberBox + static_cast<size_t>(Index)); }
+// The position box changes by its list, by Delete and by the program; it
+// raises no Change of its own, so it is compared after each input.
+void ComparePositionBox() { CompareBox(kPositionBox); }
 
 // The loaded player's first and last name as loading showed them.
 std::string LoadedName() {
@@ -311,6 +394,7 @@ bool SaveLoadedPlayer() {
   LastPartWrite.reset();
   Loaded.texts = BoxTexts();
   Loaded.injury_cleared = false;
+  BoxesAsLoaded();
   return true;
 }
 
@@ -329,6 +413,7 @@ bool MayLeavePlayer(bool& saved) {
     saved = answer == tk::kAnswerYes;
   }
   Loaded = {};
+  BoxesAsLoaded();
   return true;
 }
 
@@ -361,6 +446,7 @@ void Custom1_Click() {
   Player.ClearInjury();
   Loaded.injury_cleared = true;
   Custom1().SetVisible(false);
+  UpdateChangedMark();
 }
 
 void Command3_Click() {
@@ -410,18 +496,20 @@ bool Players_Key(const tk::InputEvent& event) {
   }
   tk::Control* button = nullptr;
   if (event.key == tk::Key::F2) button = &Command1();
-  if (event.key == tk::Key::F10) button = &Form().control("Command3");
+  if (event.key == tk::Key::F10) button = &Command3();
   if (!button) return false;
   if (button->Visible() && button->Enabled()) button->activate();
   return true;
 }
 
 void Players_Load() {
+  HoldControls(Players());
+  AsRead = TakeRookiesAsRead();
   LoadPositionTable();
   FormReady = -1;
   Form().on_key = &Players_Key;
-  Form().after_input = &UpdateChangedMark;
-  List1().search_fields = &PoolLineNames;
+  Form().after_input = &ComparePositionBox;
+  List1().SetSearchFields(&PoolLineNames);
   ApplyFocusRules(1);
   ApplyFocusRules(9);
   if (FreeAgentCount == 0) Option1(1).SetEnabled(false);
@@ -536,9 +624,11 @@ const std::array kWiring{
     tk::Wiring{"Option1", tk::Event::Click, &Option1_Click},
     tk::Wiring{"Text1", tk::Event::GotFocus, &Text1_GotFocus},
     tk::Wiring{"Text1", tk::Event::LostFocus, &Text1_LostFocus},
+    tk::Wiring{"Text1", tk::Event::Change, &Text1_Change},
     tk::Wiring{"Text3", tk::Event::GotFocus, &Text3_GotFocus},
     tk::Wiring{"Text3", tk::Event::LostFocus, &Text3_LostFocus},
     tk::Wiring{"Text3", tk::Event::KeyPress, &Text3_KeyPress},
+    tk::Wiring{"Text3", tk::Event::Change, &Text3_Change},
     tk::Wiring{"Combo1", tk::Event::GotFocus, &Combo1_GotFocus},
     tk::Wiring{"Combo1", tk::Event::LostFocus, &Combo1_LostFocus},
     tk::Wiring{"Combo1", tk::Event::KeyPress, &Combo1_KeyPress},
@@ -558,8 +648,12 @@ tk::Form& Players() { return tk::Session::Current().Load(kPlayersForm); }
 
 void ResetPlayersModule() {
   FormReady = 0;
+  Held = {};
+  AsRead = {};
   MadeLines = {};
   Loaded = {};
+  BoxDiffers = {};
+  DifferingBoxes = 0;
   Restoring = false;
   LoadedRecord = {};
   LastPartWrite.reset();
@@ -624,17 +718,23 @@ void FillPoolList() {
   const std::span<const int16_t> records(pool.data(), count);
   const bool anew = !std::equal(records.begin(), records.end(), made.records.begin(), made.records.end()) ||
                     made.size() != count;
+  // The first fill of the rookies takes what the open read: the file is
+  // read once per open.
+  std::vector<uint8_t> as_read = std::exchange(AsRead.tails, {});
+  const bool read_at_open = which == 0 && anew && as_read.size() == count * kLineSourceLength;
   if (anew) {
     made.records.assign(records.begin(), records.end());
+    if (read_at_open) made.made_from = std::move(as_read);
     made.made_from.resize(count * kLineSourceLength);
     made.start(count);
   }
-  ReadPoolRecords(Files(), records, [&](size_t i, std::span<const uint8_t, kPlayerRecordLength> record) {
-    const std::span<uint8_t, kLineSourceLength> source = made.source(i);
-    if (!anew && LineSourceIs(record, source)) return;
-    CopyLineSource(record, source);
-    made.forget(i);
-  });
+  if (!read_at_open)
+    ReadPoolRecords(Files(), records, [&](size_t i, std::span<const uint8_t, kPlayerRecordLength> record) {
+      const std::span<uint8_t, kLineSourceLength> source = made.source(i);
+      if (!anew && LineSourceIs(record, source)) return;
+      CopyLineSource(record, source);
+      made.forget(i);
+    });
   list.ShowLines(made);
   list.SetVisible(true);
 }
@@ -643,7 +743,11 @@ void LoadSelectedPlayer() {
   const int16_t record = SelectedRecord();
   if (record < 1) return;
   Command1().SetVisible(true);
-  ReadPlayer(Files(), record);
+  // The first player the window loads was read by the open a moment ago.
+  if (record == std::exchange(AsRead.first_record, 0))
+    Player.bytes = AsRead.first;
+  else
+    ReadPlayer(Files(), record);
   LoadedRecord = Player.bytes;
   Text1(0).SetText(DecodeName(Player.LastName()));
   Text1(1).SetText(DecodeName(Player.FirstName()));
@@ -658,7 +762,7 @@ void LoadSelectedPlayer() {
   ApplyFocusRules(1);
   ApplyFocusRules(9);
   Loaded = LoadedView{record, List1().ListIndex(), BoxTexts(), false};
-  UpdateChangedMark();
+  BoxesAsLoaded();
 }
 
 void UpdateRatingTotal(int16_t Index) {

@@ -284,10 +284,11 @@ namespace {
 
 // Every read of the league files slowed to a tenth of a second (a network
 // share, a USB stick), a league opened from the file dialog once the
-// terminal is known to answer: the title of each pass that reads the player
-// file is drawn in turn, with its gauge moving, while the passes run,
-// because the answer the terminal sends at once is taken while the program
-// is busy, not only once it next reads keys.
+// terminal is known to answer: the title of each pass that reads (the
+// league's scan, then the one read of the player file) is drawn in turn,
+// the first before the league is read, with its gauge moving, while the
+// passes run, because the answer the terminal sends at once is taken while
+// the program is busy, not only once it next reads keys.
 // The program in the file dialog, every read of the league files slowed by
 // ms, the terminal known to answer.
 void StartInTheDialogWithSlowReads(std::unique_ptr<AnsweringTerminal>& terminal, const TempDir& dir, int ms) {
@@ -309,7 +310,7 @@ TEST_F(MisbehavingTerminal, SlowReadsShowEveryPassInTurn) {
   ASSERT_TRUE(terminal->wait_for_text("SavePlayer", from, 60s));
   const std::string shown = terminal->visible(from);
   size_t at = 0;
-  for (const char* title : {"LookingForRookies", "LookingForFreeAgents"}) {
+  for (const char* title : {"LoadingTeams", "LookingForRookies"}) {
     const size_t found = shown.find(title, at);
     EXPECT_NE(found, std::string::npos) << title << " was not drawn after the title before it: " << shown;
     if (found != std::string::npos) at = found;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ void Text1_KeyPress(int16_t i, int16_t& key) {
   Log("Text1(" + std::to_string(i) + ") KeyPress " + std::to_string(key));
   if (key == 'x') key = 0;  // dropped
   if (key == 'a') key = 'A';
+}
+std::vector<std::string> g_changes;
+void Text1_Change(int16_t i) {
+  g_changes.push_back("Text1(" + std::to_string(i) + ") Change " + tk::Session::Current().Find("Probe")->control("Text1", i).Text());
 }
 void List1_Click() { Log("List1 Click"); }
 void List1_DblClick() { Log("List1 DblClick"); }
@@ -58,6 +63,7 @@ const std::array kWiring{
     tk::Wiring{"Text1", tk::Event::GotFocus, &Text1_GotFocus},
     tk::Wiring{"Text1", tk::Event::LostFocus, &Text1_LostFocus},
     tk::Wiring{"Text1", tk::Event::KeyPress, &Text1_KeyPress},
+    tk::Wiring{"Text1", tk::Event::Change, &Text1_Change},
     tk::Wiring{"List1", tk::Event::Click, &List1_Click},
     tk::Wiring{"List1", tk::Event::DblClick, &List1_DblClick},
     tk::Wiring{"List1", tk::Event::GotFocus, &List1_GotFocus},
@@ -151,6 +157,42 @@ TEST_F(ToolkitForms, TextBoxEditingKeys) {
   term.on_script_end([&](tk::ScriptedTerminal&) { text = Probe().control("Text1", 0).Text(); });
   RunScripted(term, ShowProbe);
   EXPECT_EQ(text, "bcZd");
+}
+
+// Change comes once for every edit that changes the text, typed or set by
+// the program, and never for one that leaves it as it was.
+TEST_F(ToolkitForms, TextBoxRaisesChangeForEveryEditThatChangesItsText) {
+  struct Case {
+    const char* what;
+    std::function<void(tk::ScriptedTerminal&)> keys;
+    std::vector<std::string> texts;  // the box's text at each Change
+  };
+  const std::vector<Case> cases{
+      {"typed, then taken back", [](tk::ScriptedTerminal& t) { t.type("bc").key(Key::Backspace); }, {"b", "bc", "b"}},
+      {"Backspace and Delete with nothing to remove",
+       [](tk::ScriptedTerminal& t) { t.key(Key::Backspace).key(Key::Delete).key(Key::Left); }, {}},
+      {"a key its KeyPress drops", [](tk::ScriptedTerminal& t) { t.type("x"); }, {}},
+      {"Delete inside the text",
+       [](tk::ScriptedTerminal& t) { t.type("bc").key(Key::Home).key(Key::Delete).key(Key::Right); },
+       {"b", "bc", "c"}},
+      {"marked by Tab and typed over, by the same letter too",
+       [](tk::ScriptedTerminal& t) { t.type("q").key(Key::Tab).key(Key::BackTab).type("q"); }, {"q", "q"}},
+      {"a paste", [](tk::ScriptedTerminal& t) { t.paste("bc"); }, {"b", "bc"}},
+  };
+  for (const Case& c : cases) {
+    g_changes.clear();
+    tk::ScriptedTerminal t;
+    c.keys(t);
+    t.on_script_end([](tk::ScriptedTerminal&) {
+      Probe().control("Text1", 1).SetText("set");
+      Probe().control("Text1", 1).SetText("set");
+    });
+    RunScripted(t, ShowProbe);
+    std::vector<std::string> expected;
+    for (const std::string& text : c.texts) expected.push_back("Text1(0) Change " + text);
+    expected.push_back("Text1(1) Change set");
+    EXPECT_EQ(g_changes, expected) << c.what;
+  }
 }
 
 TEST_F(ToolkitForms, SettingListIndexRaisesClickOnlyWhenItChanges) {

@@ -304,3 +304,38 @@ TEST_F(UnsavedChanges, AClearedInjuryAsksAndASaveClearsTheMark) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mark follows every edit as it is made: on when a box differs from
+// what loading showed, off again when it is put back, whichever box and
+// however it changed (typed, deleted, chosen from the position list, set
+// to 100 on leaving a rating box).
+TEST_F(UnsavedChanges, TheMarkFollowsEachEditAndGoesWhenTheBoxIsPutBack) {
+  league = std::make_unique<LeagueOnDisk>(kPlayers);
+  here = std::make_unique<ScopedCurrentDir>(league->dir.path());
+  OpenLeague(term, "LEAGUE.LGE");
+  const std::vector<std::pair<const char*, Step>> steps{
+      {"last name typed", [](tk::ScriptedTerminal& t) { t.click(40, 2).key(Key::End).type("z"); }},
+      {"and taken back", [](tk::ScriptedTerminal& t) { t.key(Key::Backspace); }},
+      {"rating digit", [](tk::ScriptedTerminal& t) { t.click(RatingTextCol(2), RatingTextRow(2)).key(Key::End).type("7"); }},
+      {"and taken back", [](tk::ScriptedTerminal& t) { t.key(Key::Backspace); }},
+      {"first name deleted", [](tk::ScriptedTerminal& t) { t.click(40, 4).key(Key::Home).key(Key::Delete); }},
+      {"and typed back", [](tk::ScriptedTerminal& t) { t.type("A"); }},
+      {"position chosen", [](tk::ScriptedTerminal& t) { t.click(39, 7).key(Key::Down); }},
+      {"and chosen back", [](tk::ScriptedTerminal& t) { t.key(Key::Up); }},
+      {"rating over 100 left",
+       [](tk::ScriptedTerminal& t) { t.click(RatingTextCol(2), RatingTextRow(2)).key(Key::End).type("99").key(Key::Tab); }},
+  };
+  std::vector<bool> marks;
+  size_t step = 0;
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
+    if (step > 0) marks.push_back(Players().Caption().ends_with(" *"));
+    if (step < steps.size()) steps[step++].second(t);
+    else testing_support::LeaveDroppingChanges(t);
+  }));
+  RunProgramScripted(term);
+  EXPECT_EQ(marks, (std::vector<bool>{true, false, true, false, true, false, true, false, true}));
+}
+
+}  // namespace

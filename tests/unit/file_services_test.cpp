@@ -157,7 +157,32 @@ TEST_F(FileServicesTest, APassOverEveryRecordCostsAFewReads) {
   }
   files.get_record(kFile, 1001, record);
   EXPECT_TRUE(files.eof(kFile));
-  EXPECT_LE(os.Count(OsCall::Pread), 2);  // 51,000 bytes: one block and the read that finds the end
+  // 51,000 bytes: one block, asked for as long as the file is, so that no
+  // second call is needed to find its end (on a slow disk each call takes
+  // its time); the record past the end needs no read at all.
+  EXPECT_EQ(os.Count(OsCall::Pread), 1);
+  std::vector<uint8_t> far(kRecord);
+  ASSERT_EQ(os.Count(OsCall::Pread), 1);
+  files.get_record(kFile, 5000, far);
+  EXPECT_EQ(far, std::vector<uint8_t>(kRecord, 0));
+  EXPECT_EQ(os.Count(OsCall::Pread), 1);
+}
+
+// A block asked for while the file is shorter is as long as the file was
+// then; once the file has grown, a read of the new bytes sees them.
+TEST_F(FileServicesTest, AReadAfterTheFileGrewSeesTheNewBytes) {
+  const auto content = Pattern(10 * kRecord);
+  const std::string path = Put("G.PYR", content);
+  ASSERT_TRUE(files.open(kFile, path, FileAccess::Random, kRecord, false).ok());
+  std::vector<uint8_t> record(kRecord);
+  files.get_record(kFile, 11, record);
+  EXPECT_TRUE(files.eof(kFile));
+  const auto longer = Pattern(12 * kRecord);
+  Put("G.PYR", longer);
+  files.drop_read_ahead();
+  files.get_record(kFile, 11, record);
+  EXPECT_FALSE(files.eof(kFile));
+  EXPECT_EQ(record, Slice(longer, 10 * kRecord, kRecord));
 }
 
 TEST_F(FileServicesTest, ReadAheadIsDroppedOnRequestAndByEveryWrite) {

@@ -63,12 +63,12 @@ TEST(ItemListSource, ReadsAsTheAddedLinesAndAsksOnlyForThoseLookedAt) {
   EXPECT_EQ(ErrorOf([&] { list.at(30000); }), "Invalid property array index");
   EXPECT_EQ(ErrorOf([&] { list.at(-1); }), "Invalid property array index");
   EXPECT_EQ(list.index_for_key(tk::Key::End, 10), 29999);
-  const auto found = list.find("al 2999", 0, nullptr);
+  const auto found = list.find("al 2999", 0);
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(*found, 2999);
   list.clear();
   EXPECT_EQ(list.count(), 0);
-  EXPECT_FALSE(list.find("Al", 0, nullptr).has_value());
+  EXPECT_FALSE(list.find("Al", 0).has_value());
 }
 
 TEST(ItemListSource, AddingOrRemovingTakesTheSourcesLinesFirst) {

@@ -45,6 +45,10 @@ void Control::raise_dbl_click() const {
   if (on_dbl_click) on_dbl_click();
 }
 
+void Control::raise_change() const {
+  if (on_change) on_change();
+}
+
 std::string StripAccessMarker(std::string_view caption) {
   std::string shown;
   for (size_t i = 0; i < caption.size(); ++i) {

@@ -116,6 +116,7 @@ class Control {
 
   void raise_click() const;
   void raise_dbl_click() const;
+  void raise_change() const;
 
  protected:
   // Draws the caption with its '&' removed and its access key marked.

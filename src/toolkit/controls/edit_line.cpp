@@ -6,6 +6,7 @@
 namespace tk {
 
 void EditLine::set_text(std::string text) {
+  if (text != text_) ++changes_;
   text_ = std::move(text);
   caret_ = static_cast<int>(text_.size());
   scroll_ = 0;
@@ -16,6 +17,7 @@ bool EditLine::remove_selection() {
   if (!all_selected_) return false;
   all_selected_ = false;
   text_.clear();
+  ++changes_;
   caret_ = 0;
   return true;
 }
@@ -31,7 +33,10 @@ bool EditLine::key(Key key) {
     case Key::Home: caret_ = 0; return true;
     case Key::End: caret_ = length; return true;
     case Key::Delete:
-      if (caret_ < length) text_.erase(static_cast<size_t>(caret_), 1);
+      if (caret_ < length) {
+        text_.erase(static_cast<size_t>(caret_), 1);
+        ++changes_;
+      }
       return true;
     default: return false;
   }
@@ -41,12 +46,14 @@ void EditLine::insert(uint8_t byte) {
   remove_selection();
   if (text_.size() >= 32767) return;  // the longest text a property holds
   text_.insert(text_.begin() + caret_, static_cast<char>(byte));
+  ++changes_;
   ++caret_;
 }
 
 void EditLine::backspace() {
   if (remove_selection() || caret_ == 0) return;
   text_.erase(static_cast<size_t>(caret_ - 1), 1);
+  ++changes_;
   --caret_;
 }
 

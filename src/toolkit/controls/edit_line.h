@@ -14,6 +14,9 @@ class EditLine {
  public:
   const std::string& text() const { return text_; }
   void set_text(std::string text);
+  // Counts the changes of the text, so that a control can tell whether an
+  // edit changed it without keeping a copy.
+  uint32_t changes() const { return changes_; }
   int caret() const { return caret_; }
   // Editing keys (Left, Right, Home, End, Delete); true when used.
   bool key(Key key);
@@ -37,6 +40,7 @@ class EditLine {
   // Removes the marked text, if any; true when it did.
   bool remove_selection();
   std::string text_;
+  uint32_t changes_ = 0;
   int caret_ = 0;
   bool all_selected_ = false;
   mutable int scroll_ = 0;

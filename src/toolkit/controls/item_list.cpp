@@ -16,6 +16,7 @@ std::string_view ItemList::at(int16_t position) const {
 void ItemList::add(std::string_view item) {
   if (count() == kMaxItems) throw RuntimeError(kOutOfMemory);
   take_source_lines();
+  search_index_.reset();
   text_.append(item);
   ends_.push_back(static_cast<uint32_t>(text_.size()));
 }
@@ -23,6 +24,7 @@ void ItemList::add(std::string_view item) {
 void ItemList::remove(int16_t position) {
   const size_t length = at(position).size();
   take_source_lines();
+  search_index_.reset();
   const auto p = static_cast<size_t>(position);
   text_.erase(start_of(p), length);
   ends_.erase(ends_.begin() + position);
@@ -33,6 +35,7 @@ void ItemList::remove(int16_t position) {
 }
 
 void ItemList::clear() {
+  search_index_.reset();
   text_.clear();
   ends_.clear();
   source_ = nullptr;
@@ -86,23 +89,74 @@ std::optional<int16_t> ItemList::index_for_key(Key key, int rows) const {
 
 namespace {
 
-bool StartsWithAnyCase(std::string_view field, std::string_view text) {
-  return !text.empty() && field.size() >= text.size() && SameWithoutCase(field.substr(0, text.size()), text);
+uint8_t Folded(char c) { return static_cast<uint8_t>(UpperCaseLetter(c)); }
+
+// a before b without regard to case, byte by byte; a prefix first.
+bool BeforeWithoutCase(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return Folded(x) < Folded(y); });
+}
+
+// The order of field's first text.size() characters against text, without
+// regard to case: below 0, 0 (field starts with text), above 0. Over fields
+// in order it never goes down, so the fields that start with text stand
+// together.
+int PrefixOrder(std::string_view field, std::string_view text) {
+  const std::string_view head = field.substr(0, text.size());
+  for (size_t i = 0; i < head.size(); ++i)
+    if (Folded(head[i]) != Folded(text[i])) return Folded(head[i]) < Folded(text[i]) ? -1 : 1;
+  return head.size() < text.size() ? -1 : 0;
 }
 
 }  // namespace
 
-std::optional<int16_t> ItemList::find(std::string_view text, int from, const FieldsOf& fields) const {
+void ItemList::set_search_fields(FieldsOf fields) {
+  fields_ = std::move(fields);
+  search_index_.reset();
+}
+
+ItemList::SearchFields ItemList::fields_of(size_t position) const {
+  const std::string_view text = line(position);
+  return fields_ ? fields_(text) : SearchFields{text, std::string_view()};
+}
+
+const ItemList::SearchIndex& ItemList::search_index() const {
+  if (search_index_) return *search_index_;
+  auto index = std::make_unique<SearchIndex>();
+  const size_t n = size();
+  std::vector<std::string_view> field(n);  // of the part being put in order
+  for (size_t part = 0; part < index->order.size(); ++part) {
+    for (size_t i = 0; i < n; ++i) field[i] = fields_of(i)[part];
+    std::vector<uint16_t>& order = index->order[part];
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint16_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint16_t a, uint16_t b) { return BeforeWithoutCase(field[a], field[b]); });
+    index->finder[part] = PositionFinder(order);
+  }
+  search_index_ = std::move(index);
+  return *search_index_;
+}
+
+std::optional<int16_t> ItemList::find(std::string_view text, int from) const {
   const int n = count();
-  if (n == 0) return std::nullopt;
-  const int start = ((from % n) + n) % n;
-  for (size_t part = 0; part < SearchFields{}.size(); ++part)
-    for (int step = 0; step < n; ++step) {
-      const auto i = static_cast<int16_t>((start + step) % n);
-      const std::string_view line = at(i);
-      const std::string_view field = fields ? fields(line)[part] : (part == 0 ? line : std::string_view());
-      if (StartsWithAnyCase(field, text)) return i;
-    }
+  if (n == 0 || text.empty()) return std::nullopt;
+  const auto start = static_cast<uint32_t>(((from % n) + n) % n);
+  const SearchIndex& index = search_index();
+  for (size_t part = 0; part < index.order.size(); ++part) {
+    const std::vector<uint16_t>& order = index.order[part];
+    const auto field = [&](uint16_t position) { return fields_of(position)[part]; };
+    const auto first = std::partition_point(order.begin(), order.end(),
+                                            [&](uint16_t p) { return PrefixOrder(field(p), text) < 0; });
+    const auto last =
+        std::partition_point(first, order.end(), [&](uint16_t p) { return PrefixOrder(field(p), text) == 0; });
+    const auto from_rank = static_cast<size_t>(first - order.begin());
+    const auto to_rank = static_cast<size_t>(last - order.begin());
+    // The first match from the start on, or else the first from the top.
+    auto found = index.finder[part].smallest_at_least(from_rank, to_rank, start);
+    if (!found) found = index.finder[part].smallest_at_least(from_rank, to_rank, 0);
+    if (found) return static_cast<int16_t>(*found);
+  }
   return std::nullopt;
 }
 

@@ -4,11 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "toolkit/controls/position_finder.h"
 #include "toolkit/terminal/terminal.h"
 
 namespace tk {
@@ -69,13 +71,18 @@ class ItemList {
   // The selection a navigation key asks for, or nothing for other keys.
   std::optional<int16_t> index_for_key(Key key, int rows) const;
   // The parts of a line a search looks at, in order of preference; an
-  // empty part is not looked at.
+  // empty part is not looked at. Views into the line.
   using SearchFields = std::array<std::string_view, 2>;
   using FieldsOf = std::function<SearchFields(std::string_view line)>;
+  // The parts find looks at; unset, the whole line.
+  void set_search_fields(FieldsOf fields);
   // The first line from position from on, wrapping at the end, whose first
   // part starts with text (any case); failing that, the first whose second
-  // part does. Nothing when no line matches.
-  std::optional<int16_t> find(std::string_view text, int from, const FieldsOf& fields) const;
+  // part does. Nothing when no line matches. The first search after the
+  // lines change puts them in order by each part, once; each search then
+  // takes a number of steps that grows with the logarithm of the lines
+  // and the length of text, not with the lines.
+  std::optional<int16_t> find(std::string_view text, int from) const;
 
  private:
   size_t size() const { return source_ ? source_->size() : ends_.size(); }
@@ -88,6 +95,16 @@ class ItemList {
   // Copies the source's lines into the list's own buffer and leaves the
   // source.
   void take_source_lines();
+  SearchFields fields_of(size_t position) const;
+  // Per part: the lines in order of that part (without regard to case,
+  // then by position), and a finder over those positions.
+  struct SearchIndex {
+    std::array<std::vector<uint16_t>, 2> order;
+    std::array<PositionFinder, 2> finder;
+  };
+  const SearchIndex& search_index() const;
+  FieldsOf fields_;
+  mutable std::unique_ptr<SearchIndex> search_index_;  // made by the first search
   std::string text_;
   std::vector<uint32_t> ends_;
   const LineSource* source_ = nullptr;

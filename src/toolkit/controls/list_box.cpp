@@ -102,7 +102,7 @@ bool ListBox::key(const InputEvent& event) {
 }
 
 bool ListBox::search(int from) {
-  const auto found = list_.find(search_text_, std::max(from, 0), search_fields);
+  const auto found = list_.find(search_text_, std::max(from, 0));
   if (found) SetListIndex(*found);
   return found.has_value();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "toolkit/controls/control.h"
 #include "toolkit/controls/item_list.h"
@@ -41,7 +42,7 @@ class ListBox final : public Control {
   static constexpr int64_t kSearchMs = 1000;
   // The parts of a line that typing searches, in order of preference; unset,
   // the whole line.
-  ItemList::FieldsOf search_fields;
+  void SetSearchFields(ItemList::FieldsOf fields) { list_.set_search_fields(std::move(fields)); }
 
  private:
   ItemList list_;

@@ -23,9 +23,29 @@ void TextBox::paint(Screen& screen, int col, int row, bool focused) const {
   FlagIfDisabled(screen, *this, area);
 }
 
-bool TextBox::key(const InputEvent& event) { return IsMoveKey(event) && edit_.key(event.key); }
+void TextBox::changed_since(uint32_t before) const {
+  if (edit_.changes() != before) raise_change();
+}
 
-void TextBox::type(uint8_t byte) { edit_.type(byte); }
+void TextBox::SetText(std::string text) {
+  const uint32_t before = edit_.changes();
+  edit_.set_text(std::move(text));
+  changed_since(before);
+}
+
+bool TextBox::key(const InputEvent& event) {
+  if (!IsMoveKey(event)) return false;
+  const uint32_t before = edit_.changes();
+  const bool used = edit_.key(event.key);
+  changed_since(before);
+  return used;
+}
+
+void TextBox::type(uint8_t byte) {
+  const uint32_t before = edit_.changes();
+  edit_.type(byte);
+  changed_since(before);
+}
 
 void TextBox::mouse(const MouseAt& at) {
   if (at.action == MouseAction::Press) edit_.click_at(at.col - (framed() ? 1 : 0));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A text box: one edit line, optionally framed.
+// A text box: one edit line, optionally framed. Every change of its text,
+// typed or set, raises Change once.
 #include <string>
 
 #include "toolkit/controls/control.h"
@@ -12,7 +13,7 @@ class TextBox final : public Control {
  public:
   TextBox(ControlOwner& owner, const ControlRow& layout);
   std::string Text() const override { return edit_.text(); }
-  void SetText(std::string text) override { edit_.set_text(std::move(text)); }
+  void SetText(std::string text) override;
   void SelectAll() { edit_.select_all(); }
   bool can_focus() const override { return true; }
   bool takes_text() const override { return true; }
@@ -24,6 +25,8 @@ class TextBox final : public Control {
 
  private:
   bool framed() const { return bounds().height >= 3; }
+  // Raises Change when the edit made since before changed the text.
+  void changed_since(uint32_t before) const;
   EditLine edit_;
 };
 

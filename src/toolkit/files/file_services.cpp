@@ -86,9 +86,15 @@ struct FileServices::OpenFile {
   // large file neither allocates nor clears a block per block read.
   void load_block(int64_t offset) {
     block_start = -1;
-    block.resize(static_cast<size_t>(kBlockSize));
     const int64_t start = offset - offset % kBlockSize;
-    const ssize_t n = os.pread(fd, block, start);
+    // Only the bytes the file holds now are asked for: asking past its end
+    // would cost one more call, which finds nothing (and takes as long as
+    // any other on a slow disk). Where the size cannot be looked at, the
+    // whole block is asked for.
+    FileStat now;
+    const int64_t wanted = os.fstat(fd, now) == 0 ? std::clamp<int64_t>(now.size - start, 0, kBlockSize) : kBlockSize;
+    block.resize(static_cast<size_t>(wanted));
+    const ssize_t n = wanted == 0 ? 0 : os.pread(fd, block, start);
     if (n < 0)
       throw RuntimeError(kDeviceIoError,
                          path + " at byte " + std::to_string(offset + 1) + ": " + SystemMessage(static_cast<int>(-n)));
