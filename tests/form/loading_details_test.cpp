@@ -137,6 +137,10 @@ class ReadLog final : public tk::OsFiles {
   int fdatasync(int fd) override { return os_.fdatasync(fd); }
   int fstat(int fd, tk::FileStat& out) override { return os_.fstat(fd, out); }
   int stat(const std::string& path, tk::FileStat& out) override { return os_.stat(path, out); }
+  int lstat(const std::string& path, tk::FileStat& out) override { return os_.lstat(path, out); }
+  int create_new(const std::string& path, uint32_t mode) override { return os_.create_new(path, mode); }
+  int real_path(const std::string& path, std::string& out) override { return os_.real_path(path, out); }
+  uint32_t user() override { return os_.user(); }
   int close(int fd) override { return os_.close(fd); }
   int clear_nonblocking(int fd) override { return os_.clear_nonblocking(fd); }
   int write_lock(int fd, int64_t offset, int64_t length) override { return os_.write_lock(fd, offset, length); }
