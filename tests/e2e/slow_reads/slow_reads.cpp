@@ -3,6 +3,12 @@
 // of a league or player file (a name ending in .LGE or .PYR, in any case)
 // takes SLOW_READS_MS milliseconds longer, as on a network share or a USB
 // stick. Other reads, the terminal's among them, are left alone.
+//
+// It defines pread and pread64 itself, so the large-file definitions the
+// build sets, which make the headers' pread another name for pread64, are
+// taken back here.
+#undef _FILE_OFFSET_BITS
+#undef _TIME_BITS
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -16,6 +22,7 @@
 namespace {
 
 using PreadFunction = ssize_t (*)(int, void*, size_t, off_t);
+using Pread64Function = ssize_t (*)(int, void*, size_t, off64_t);
 
 bool IsLeagueFile(int fd) {
   struct stat st {};
@@ -45,8 +52,8 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   return real(fd, buffer, count, offset);
 }
 
-extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
-  static const auto real = reinterpret_cast<PreadFunction>(::dlsym(RTLD_NEXT, "pread64"));
+extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
+  static const auto real = reinterpret_cast<Pread64Function>(::dlsym(RTLD_NEXT, "pread64"));
   if (IsLeagueFile(fd)) Delay();
   return real(fd, buffer, count, offset);
 }
