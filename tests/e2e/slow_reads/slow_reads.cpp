@@ -4,11 +4,12 @@
 // takes SLOW_READS_MS milliseconds longer, as on a network share or a USB
 // stick. Other reads, the terminal's among them, are left alone.
 //
-// It defines pread and pread64 itself, so the large-file definitions the
-// build sets, which make the headers' pread another name for pread64, are
-// taken back here.
+// It defines pread and pread64 itself, so the build's definitions that
+// change the headers' pread are taken back here: the large-file ones make
+// it another name for pread64, and fortified headers define it inline.
 #undef _FILE_OFFSET_BITS
 #undef _TIME_BITS
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
