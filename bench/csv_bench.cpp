@@ -4,14 +4,17 @@
 // to exit, printed as the ratio of the medians:
 //   --list of 30,000 rookies, standard output to a file;
 //   --import of a 32,000-row CSV that changes every record (the player file
-//   is put back before each sample).
+//   is put back before each sample);
+//   --import of the 32,000-row list as it was made, which changes nothing.
 // Both outputs are checked to be the same bytes as the limit's (for the
 // import, the player file and the report); the import's limit does the same
 // parsing, checking and writing, the rollback journal included.
 //
-// Each figure is a range over rounds (3 unless told): each round times N
-// samples of each program, alternately, and takes the ratio of the medians;
-// the highest ratio is held against the goal. The rollback journal's own
+// Each figure is the median of the ratios of rounds (5 unless told), with
+// their range: each round times N samples of each program, alternately, and
+// takes the ratio of the medians; the median of the rounds' ratios is held
+// against the goal, so that one round a busy machine slowed does not decide
+// the verdict. The rollback journal's own
 // cost, the limit with it against the limit without it, is a figure to read:
 // on a disk it is that of its flushes (its write, its folder's entry made
 // and removed), which tmpfs makes free.
@@ -84,12 +87,14 @@ struct Figure {
 // goal 0: a figure to read, held against nothing.
 void Row(const char* what, const Figure& f, double goal) {
   const auto [low, high] = std::minmax_element(f.ratios.begin(), f.ratios.end());
-  std::printf("%-44s %9.2f ms %9.2f ms %5.2f-%-5.2f ", what, Median(f.program_ms), Median(f.limit_ms), *low, *high);
+  const double ratio = Median(f.ratios);
+  std::printf("%-44s %9.2f ms %9.2f ms %5.2f (%.2f-%.2f) ", what, Median(f.program_ms), Median(f.limit_ms), ratio,
+              *low, *high);
   if (goal <= 0) {
     std::printf("(to read)\n");
     return;
   }
-  const bool ok = *high <= goal;
+  const bool ok = ratio <= goal;
   if (!ok) ++g_failures;
   std::printf("<= %-4g %s\n", goal, ok ? "ok" : "OVER");
 }
@@ -132,7 +137,7 @@ std::string Edited(const std::vector<uint8_t>& listed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int samples = 7, rounds = 3;
+  int samples = 7, rounds = 5;
   fs::path keep;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--samples" && i + 1 < argc) samples = std::max(1, std::atoi(argv[++i]));
@@ -151,7 +156,7 @@ int main(int argc, char** argv) {
     bench::WriteSizedLeague({32000, 40, 30000, league_bytes}, dir / "LIST.LGE", dir / "LIST.PYR");
     bench::WriteSizedLeague({32000, 40, 32000, league_bytes}, dir / "IMPORT.LGE", dir / "IMPORT.PYR");
     std::printf("Timing %d rounds of %d samples of each ...\n\n%-44s %12s %12s %11s   %s\n", rounds, samples,
-                "step (median of the rounds)", "quillmoor", "limit", "ratios", "goal");
+                "step (median of the rounds)", "quillmoor", "limit", "ratio (range)", "goal");
 
     Figure list;
     std::vector<double> all_list_program, all_list_limit;
@@ -206,8 +211,29 @@ int main(int argc, char** argv) {
       whole.add(by_program_ms, by_limit_ms);
       journal.add(by_limit_ms, unjournaled_ms);
     }
-    Row("--import of 32,000 rows, every record changed", whole, 1.5);
+    Row("--import of 32,000 rows, every record changed", whole, 1.25);
     Row("  its rollback journal (limit with / without)", journal, 0);
+
+    // The list brought back as it was made: nothing to change, nothing written.
+    const std::vector<std::string> unchanged_program{QUILLMOOR_BINARY, "--import", (dir / "listed.csv").string(),
+                                                     (dir / "IMPORT.LGE").string()};
+    const std::vector<std::string> unchanged_limit{LIMIT_BINARY, "import", (dir / "listed.csv").string(),
+                                                   (dir / "IMPORT.LGE").string(), (dir / "IMPORT.PYR").string()};
+    Figure unchanged;
+    for (int r = 0; r < rounds; ++r) {
+      std::vector<double> by_program_ms, by_limit_ms;
+      for (int s = 0; s < samples; ++s) {
+        const auto [p_ms, by_program] = import(unchanged_program, "unchanged-report");
+        const auto [l_ms, by_limit] = import(unchanged_limit, "unchanged-limit-report");
+        if (by_program != original || by_limit != original) throw std::runtime_error("an unchanged import wrote");
+        Same(ReadFileBytes(dir / "unchanged-report"), ReadFileBytes(dir / "unchanged-limit-report"),
+             "--import's report of the unchanged list");
+        by_program_ms.push_back(p_ms);
+        by_limit_ms.push_back(l_ms);
+      }
+      unchanged.add(by_program_ms, by_limit_ms);
+    }
+    Row("--import of 32,000 rows, none changed", unchanged, 1.25);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "csv_bench: %s\n", e.what());
     return 1;

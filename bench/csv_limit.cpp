@@ -10,10 +10,12 @@
 //     plainly as it can be: reads the three files whole; finds the pools
 //     (rookies, and players on no team's roster); reads the CSV's fields
 //     (quotes and doubled quotes undone) and finds the columns by their
-//     header names in any case; checks every row (a record of a pool, named
-//     once, its checksum that of the record, names that are UTF-8 of code
-//     page 437 characters and at most 13 long, positions, years and ratings
-//     as the editor takes them, an injury only cleared); then, under a lock
+//     header names in any case; passes over empty rows; checks every row (a
+//     record of a pool, named once, names that are UTF-8 of code page 437
+//     characters and at most 13 long, not emptied nor retyped, positions,
+//     years and ratings as the editor takes them, an injury only cleared;
+//     the checksum, that of the record, only for a row that changes
+//     something); then, under a lock
 //     on the records, reads them afresh, writes the rollback journal (one
 //     write and a flush, and the folder's flush), writes each record that
 //     changes in ascending order with one positioned write (a look at the
@@ -28,7 +30,6 @@
 // Its tables (glyphs, numbers, code page 437, positions) are made before the
 // work starts; the checksum is zlib's crc32.
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -44,6 +45,8 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/cell_words.h"
+#include "batch/import_values.h"
 #include "batch/pool_csv.h"
 #include "data/league_file.h"
 #include "data/player_file.h"
@@ -107,7 +110,7 @@ char* Byte(char* out, const Tables& t, uint8_t value) {
 }
 
 // The list's mark of text: a formula's first character, a leading quote, a
-// digit anywhere, TRUE or FALSE.
+// digit anywhere, a boolean or missing-value word (the program's own table).
 bool Marked(const uint8_t* name, size_t n) {
   if (n == 0) return false;
   if (std::strchr("=+-@\t\r'", name[0]) != nullptr) return true;
@@ -117,11 +120,7 @@ bool Marked(const uint8_t* name, size_t n) {
   if (from < to && std::strchr("=+-@'", name[from]) != nullptr) return true;
   for (size_t i = from; i < to; ++i)
     if (name[i] >= '0' && name[i] <= '9') return true;
-  const auto is = [&](const char* word) {
-    return to - from == std::strlen(word) &&
-           strncasecmp(reinterpret_cast<const char*>(name + from), word, to - from) == 0;
-  };
-  return is("TRUE") || is("FALSE");
+  return IsValueWord(std::string_view(reinterpret_cast<const char*>(name + from), to - from));
 }
 
 char* Name(char* out, const Tables& t, const uint8_t* field) {
@@ -301,9 +300,11 @@ bool StoreName(const Tables& t, std::string_view field_name, std::string_view te
   while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
   if (before == bytes) return true;
   std::string_view name = bytes;
-  if (name.starts_with('\'') && NeedsTextMark(name.substr(1))) name.remove_prefix(1);
+  const bool marked = name.starts_with('\'') && NeedsTextMark(name.substr(1));
+  if (marked) name.remove_prefix(1);
   if (name.size() > 13) return false;
   if (before == name) return true;
+  if (name.empty() || (!marked && RetypedForm(name))) return false;
   std::string old_shown = "\"", new_shown = "\"";
   AppendGlyphs(old_shown, t, std::string_view(reinterpret_cast<const char*>(field.data()), n));
   AppendGlyphs(new_shown, t, name);
@@ -390,10 +391,13 @@ int Import(const char* csv_path, const char* league_path, const char* players, b
   report.reserve(kChunk + 512);
   std::vector<std::string> lines;
   lines.reserve(records);
-  int64_t unchanged = 0, unchecked = 0;
+  int64_t unchanged = 0, unchecked = 0, empty_rows = 0;
   while (at < csv.size()) {
     if (!ReadRow(csv, at, separator, fields)) return Fail("a fault in the CSV's form");
-    if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line (the benchmark's are at the end)
+    if (std::all_of(fields.begin(), fields.end(), [](std::string_view f) { return f.empty(); })) {
+      ++empty_rows;
+      continue;
+    }
     if (fields.size() != column_of.size()) return Fail("a row of another length");
     size_t record = 0;
     for (size_t f = 0; f < fields.size(); ++f)
@@ -406,6 +410,7 @@ int Import(const char* csv_path, const char* league_path, const char* players, b
     w.after = w.before;
     std::string line;
     bool any = false;
+    std::string_view checksum;
     for (size_t f = 0; f < fields.size(); ++f) {
       const int c = column_of[f];
       const std::string_view value = fields[f];
@@ -438,23 +443,27 @@ int Import(const char* csv_path, const char* league_path, const char* players, b
           }
         } else ok = SameWithoutCase(v, "yes") && w.after.Injured();
       } else {
-        const std::string_view v = Trim(value);
-        if (v.empty()) {
-          ++unchecked;
-          continue;
-        }
-        // The list's x and eight hex digits, or the eight digits alone.
-        const std::string_view digits = v.size() == 9 && (v[0] == 'x' || v[0] == 'X') ? v.substr(1) : v;
-        uint32_t listed = 0;
-        ok = digits.size() == 8 &&
-             std::from_chars(digits.data(), digits.data() + 8, listed, 16).ptr == digits.data() + 8;
-        ok = ok && listed == static_cast<uint32_t>(::crc32(0L, w.before.bytes.data(), kPlayerRecordLength));
+        checksum = value;
       }
       if (!ok) return Fail("a value refused");
     }
     if (w.after.bytes == w.before.bytes) {
       ++unchanged;
       continue;
+    }
+    // Only a row that changes something is held against its checksum.
+    if (checksums) {
+      const std::string_view v = Trim(checksum);
+      if (v.empty()) {
+        ++unchecked;
+      } else {
+        // The list's x and eight hex digits, or the eight digits alone.
+        const std::string_view digits = v.size() == 9 && (v[0] == 'x' || v[0] == 'X') ? v.substr(1) : v;
+        uint32_t listed = 0;
+        if (digits.size() != 8 || std::from_chars(digits.data(), digits.data() + 8, listed, 16).ptr != digits.data() + 8 ||
+            listed != static_cast<uint32_t>(::crc32(0L, w.before.bytes.data(), kPlayerRecordLength)))
+          return Fail("a checksum refused");
+      }
     }
     std::string head = "record " + std::to_string(record) + " ";
     AppendGlyphs(head, t, DecodeName(w.after.FirstName()));
@@ -544,8 +553,10 @@ int Import(const char* csv_path, const char* league_path, const char* players, b
   }
   if (!checksums) report += "no checksum column: the records were not compared with the list the CSV was made from\n";
   else if (unchecked > 0) report += "rows without a checksum: " + std::to_string(unchecked) + " (not compared with the list)\n";
+  if (empty_rows > 0) report += "empty rows: " + std::to_string(empty_rows) + " (passed over)\n";
   report += "changed: " + std::to_string(writes.size()) + (writes.size() == 1 ? " record" : " records") +
             ", unchanged: " + std::to_string(unchanged) + "\n";
+  if (writes.empty()) report += "nothing to change\n";
   return WriteOut(report.data(), report.data() + report.size()) ? 0 : 1;
 }
 

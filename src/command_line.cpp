@@ -140,7 +140,9 @@ LEAGUE.PYR) and edits its rookies and free agents, one player record at a time.
                           (but, as --check, the old records of an import that
                           was cut off)
   -f, --force             with --import: write over records changed on disk
-                          since the list was made
+                          since the list was made; take names that became
+                          empty or took a form only a spreadsheet gives (7
+                          for 007)
   -h, --help              print this help
   -V, --version           print the version
 
@@ -151,8 +153,9 @@ The round trip through a spreadsheet:
   quillmoor --import rookies.csv LEAGUE.LGE
 A spreadsheet reads cells that look like numbers, dates or formulas as such
 and saves them in its own form: so a name that begins with =, +, -, @ or ',
-holds a digit, or is TRUE or FALSE is listed after one ' (the mark of text)
-and imported without it; each checksum is an x and eight hex digits.
+holds a digit, or is a boolean word of any locale (TRUE, Wahr, Vrai) or a
+word pandas or R read as missing (NA, null) is listed after one ' (the mark
+of text) and imported without it; each checksum is an x and eight hex digits.
 
 Keys in the editor:
   F1                        show the keys of the window in front (the editor,
@@ -172,7 +175,7 @@ Keys in the editor:
 Exit status:
   0    normal end; --check: the league loads in the editor
   1    --check, --list: the league would be refused or end in the error report;
-       or the output could not be written (a full disk, a closed pipe)
+       or the output could not be written (a full disk)
        --import: refused, nothing was written (or what was written got its
        old bytes back)
   2    wrong arguments
@@ -183,6 +186,9 @@ Exit status:
        (SIGHUP), 143 SIGTERM, 131 SIGQUIT; nothing was written, but for an
        --import whose records were being written: the signal is held until
        they are all written or all have their old bytes back, as it says
+  141  --help, --version, --check, --list: the pipe the output went to was
+       closed (quillmoor --list rookies L.LGE | head): ended by SIGPIPE,
+       quietly, as other tools are
   255  the error report ended the program
 
 The editor needs a terminal of at least 80 x 23 cells.

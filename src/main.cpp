@@ -16,13 +16,15 @@
 namespace {
 
 // The forms that need no terminal. Output that could not be written whole
-// (a full disk, a closed pipe) is a failure, not a success.
+// (a full disk) is a failure, not a success.
 int RunWithoutTerminal(const CommandLine& line) {
-  // A closed pipe is output that cannot be written: the write fails and the
-  // run says so with status 1, rather than ending silently by SIGPIPE.
+  // A write that fails is seen as such: SIGPIPE is ignored. A closed pipe
+  // ends the forms that change nothing quietly by SIGPIPE all the same
+  // (quillmoor --list ... | head); the import's report says what was done.
   std::signal(SIGPIPE, SIG_IGN);
   StdioStream out(stdout);
   StdioStream err(stderr);
+  if (line.action != Action::Import) out.end_quietly_on_closed_pipe();
   int status = 0;
   switch (line.action) {
     case Action::Help: out << HelpText(); break;

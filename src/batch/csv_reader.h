@@ -33,7 +33,8 @@ class CsvSink {
 
 // Reads text row by row into sink: every field a view into text itself,
 // quotes taken off and doubled quotes made single in place (so text is
-// changed). Memory beyond text: none that grows with it. Returns the first
+// changed). Memory beyond text: none that grows with it. The separator found
+// goes to *separator before the first row is given. Returns the first
 // fault; no row after it is read.
 std::optional<CsvError> ReadCsvRows(std::span<char> text, CsvSink& sink, char* separator = nullptr);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "batch/cell_words.h"
 #include "batch/pool_csv.h"
 #include "data/position_table.h"
 #include "toolkit/text/ascii_case.h"
@@ -51,8 +52,22 @@ std::string InQuotes(std::string_view text) {
   return quoted;
 }
 
+// Whether text, in printable ASCII, is the name the field holds (trailing
+// blanks aside): most cells of a sheet, told apart without a conversion.
+bool SameAsciiName(std::string_view text, std::span<const uint8_t, kNameWidth> field) {
+  text = TrimTrailingBlanks(text);
+  std::size_t length = 0;
+  while (length < field.size() && field[length] != 0) ++length;
+  while (length > 0 && field[length - 1] == ' ') --length;
+  if (text.size() != length) return false;
+  for (std::size_t i = 0; i < length; ++i)
+    if (static_cast<uint8_t>(text[i]) != field[i] || field[i] < 0x20 || field[i] > 0x7E) return false;
+  return true;
+}
+
 std::string StoreName(std::string_view field_name, std::string_view text, std::span<uint8_t, kNameWidth> field,
-                      std::vector<FieldChange>& changes) {
+                      std::vector<FieldChange>& changes, bool force) {
+  if (SameAsciiName(text, field)) return {};
   std::string bytes;
   if (std::string fault = ToCp437(text, bytes); !fault.empty()) return fault;
   std::string_view name = TrimTrailingBlanks(bytes);
@@ -64,11 +79,25 @@ std::string StoreName(std::string_view field_name, std::string_view text, std::s
   // holds the record's name as it is changes nothing: the name '007, listed
   // ''007, comes back as ''007 or as '007, and both are '007 again.
   if (name == TrimTrailingBlanks(before)) return {};
-  if (name.starts_with('\'') && NeedsTextMark(name.substr(1))) name.remove_prefix(1);
+  // A cell the mark stays on was typed (or kept) as text: what it holds is
+  // no spreadsheet's retyping of it.
+  const bool marked = name.starts_with('\'') && NeedsTextMark(name.substr(1));
+  if (marked) name.remove_prefix(1);
   if (name.size() > static_cast<std::size_t>(kNameWidth))
     return "has " + std::to_string(name.size()) + " characters: a name has at most " + std::to_string(kNameWidth) +
            " (trailing blanks are not counted)";
   if (name == TrimTrailingBlanks(before)) return {};
+  // pandas and R read a name such as NA or null as a missing value and save
+  // it as an empty cell; a spreadsheet makes 7 of a typed 007. No one typed
+  // such a change, so it is written only when asked for.
+  if (!force && name.empty())
+    return "the name became empty: a tool read it as missing (the record's name is " +
+           InQuotes(tk::GlyphText(before)) +
+           "); list the pool again and edit that list, or give --force to empty the name";
+  if (!force && !marked && RetypedForm(name))
+    return "is what a spreadsheet makes of a name typed into a cell and read as a number, a date, a boolean or a "
+           "percentage (007 becomes 7): to keep a name as text, type it with a ' before it (as '007); or give "
+           "--force to take it as it is";
   EncodeName(name, field);
   changes.push_back({field_name, InQuotes(tk::GlyphText(before)), InQuotes(tk::GlyphText(name))});
   return {};
@@ -136,27 +165,40 @@ std::string StoreInjury(std::string_view text, PlayerRec& player, std::vector<Fi
 
 }  // namespace
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return TrimTrailingBlanks(text);
-}
-
-std::optional<int64_t> WholeNumber(std::string_view text) {
-  text = TrimBlanks(text);
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
+bool RetypedForm(std::string_view name) {
+  if (IsUpperCaseBooleanWord(name)) return true;
+  std::size_t at = 0;
+  const auto digits = [&] {
+    const std::size_t from = at;
+    while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+    return at - from;
+  };
+  if (at < name.size() && name[at] == '-') ++at;
+  // The whole part as a spreadsheet writes it: 0, or no leading zero.
+  const std::size_t start = at;
+  const std::size_t whole = digits();
+  if (whole == 0 || (whole > 1 && name[start] == '0')) return false;
+  if (at < name.size() && (name[at] == '.' || name[at] == ',')) {
+    ++at;
+    if (digits() == 0) return false;
   }
-  return value;
+  // An exponent as spreadsheets write one: 1E+03, 2.5E-07.
+  if (at + 1 < name.size() && name[at] == 'E' && (name[at + 1] == '+' || name[at + 1] == '-')) {
+    at += 2;
+    if (digits() == 0) return false;
+  }
+  // A percentage, its sign after a blank or a no-break space (0xFF) in some
+  // locales.
+  if (at + 1 < name.size() && (name[at] == ' ' || name[at] == '\xFF')) ++at;
+  if (at < name.size() && name[at] == '%') ++at;
+  return at == name.size();
 }
 
 std::string StoreValue(PoolColumn column, std::string_view text, PlayerRec& player,
-                       std::vector<FieldChange>& changes) {
+                       std::vector<FieldChange>& changes, bool force) {
   const std::string_view name = kPoolColumnNames[column];
-  if (column == kLastNameColumn) return StoreName(name, text, player.LastName(), changes);
-  if (column == kFirstNameColumn) return StoreName(name, text, player.FirstName(), changes);
+  if (column == kLastNameColumn) return StoreName(name, text, player.LastName(), changes, force);
+  if (column == kFirstNameColumn) return StoreName(name, text, player.FirstName(), changes, force);
   if (column == kPositionColumn) return StorePosition(text, player, changes);
   if (column == kInjuredColumn) return StoreInjury(text, player, changes);
   if (column == kYearsColumn) return StoreNumber(name, text, player.Years(), player.bytes[kYearsOffset], changes);

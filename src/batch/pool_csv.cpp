@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "batch/cell_words.h"
 #include "batch/pool_columns.h"
 #include "batch/record_checksum.h"
 #include "data/player_file.h"
 #include "data/position_table.h"
-#include "toolkit/text/ascii_case.h"
 #include "toolkit/text/codepage437.h"
 #include "toolkit/text/utf8.h"
 
@@ -172,7 +172,7 @@ bool NeedsTextMark(std::string_view name) {
   // Every number, date, time, fraction, percentage and amount of money holds
   // a digit, whatever the words, signs and separators around it in a locale.
   if (std::find_if(text.begin(), text.end(), IsDigit) != text.end()) return true;
-  return tk::SameWithoutCase(text, "TRUE") || tk::SameWithoutCase(text, "FALSE");
+  return IsValueWord(text);
 }
 
 void WritePoolCsv(tk::FileServices& files, std::span<const int16_t> pool, std::ostream& out) {

@@ -20,8 +20,9 @@ void AppendCsvField(std::string& out, std::string_view text);
 // (after blanks) as a formula does, or with the quote a spreadsheet takes
 // for the mark of text; one that holds a digit (every number, date, time,
 // fraction, percentage or amount of money does, in any locale's form); and
-// TRUE and FALSE. Such a name is listed after one quote, the mark of text,
-// which the import takes off again.
+// a word an office suite reads as a boolean in any locale or pandas or R as
+// a missing value (Wahr, Vrai, NA, null), in any case. Such a name is listed
+// after one quote, the mark of text, which the import takes off again.
 bool NeedsTextMark(std::string_view name);
 
 // The header and the record of every player of the pool, read from the

@@ -2,6 +2,8 @@
 #include "batch/pool_import.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "toolkit/text/ascii_case.h"
 #include "toolkit/text/codepage437.h"
 #include "toolkit/text/printable_text.h"
+#include "toolkit/text/utf8.h"
 
 namespace {
 
@@ -44,7 +47,8 @@ struct Plan {
   bool has_checksums = false;  // the CSV has the checksum column
   std::vector<Change> changes;
   int64_t unchanged = 0;
-  int64_t unchecked = 0;             // rows whose checksum cell is empty
+  int64_t unchecked = 0;             // rows that change something whose checksum cell is empty
+  int64_t empty_rows = 0;            // rows of empty fields and empty lines, passed over
   std::vector<int16_t> overwritten;  // --force: records changed on disk since the list was made
   std::vector<Fault> faults;         // the first kListedFaults of them
   std::optional<Fault> form_fault;   // where the CSV's form went wrong, which ended the reading
@@ -116,6 +120,69 @@ std::optional<std::string> WideEncoding(std::string_view text) {
   return std::nullopt;
 }
 
+// Where text first fails to be UTF-8, or nothing when it is UTF-8 throughout.
+std::optional<std::size_t> FirstNonUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    // Eight bytes of ASCII at a time: nearly all of a pool's list.
+    if (i + 8 <= text.size()) {
+      uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const tk::Utf8Character next = tk::ReadUtf8(text.substr(i));
+    if (next.kind != tk::Utf8Character::Kind::Valid) return i;
+    i += next.length;
+  }
+  return std::nullopt;
+}
+
+// The characters of Windows-1252 at 0x80 to 0x9F; 0 where it has none.
+constexpr std::array<char16_t, 32> kWindows1252High{
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Text that is not UTF-8 but reads as Windows-1252 or Latin-1, as many
+// spreadsheets save "CSV": the name of the encoding and the first line and
+// field it shows in, as UTF-8. Nothing for text that is UTF-8, or that has
+// a byte Windows-1252 lacks (some other encoding).
+struct EightBitText {
+  std::string encoding;
+  int64_t line = 1;
+  std::string field;
+};
+std::optional<EightBitText> EightBitEncoding(std::string_view text) {
+  const std::optional<std::size_t> bad = FirstNonUtf8(text);
+  if (!bad) return std::nullopt;
+  bool c1 = false;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80 || b > 0x9F) continue;
+    if (kWindows1252High[b - 0x80] == 0) return std::nullopt;
+    c1 = true;
+  }
+  EightBitText found;
+  found.encoding = c1 ? "Windows-1252" : "Windows-1252 or Latin-1 (ISO 8859-1)";
+  for (std::size_t i = 0; i < *bad; ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++found.line;
+  const auto stops = [](char c) { return c == ',' || c == ';' || c == '\r' || c == '\n'; };
+  std::size_t from = *bad, to = *bad;
+  while (from > 0 && !stops(text[from - 1])) --from;
+  while (to < text.size() && !stops(text[to])) ++to;
+  for (std::size_t i = from; i < to && i < from + kShownValueBytes; ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    tk::AppendUtf8(found.field, b >= 0x80 && b <= 0x9F ? kWindows1252High[b - 0x80] : b);
+  }
+  return found;
+}
+
 class RowChecker {
  public:
   // The value of each known column in a row (the fields of unknown and
@@ -124,9 +191,10 @@ class RowChecker {
 
   // fields: the known columns, in the order of the header's fields.
   RowChecker(tk::FileServices& files, const LeagueSurvey& survey, std::vector<PoolColumn> fields,
-             std::size_t field_count, const ImportOptions& options, Plan& plan)
+             std::size_t field_count, char separator, const ImportOptions& options, Plan& plan)
       : files_(files), records_(survey.whole_records), fields_(std::move(fields)), field_count_(field_count),
-        options_(options), plan_(plan), in_pool_(static_cast<std::size_t>(survey.whole_records) + 1, 0),
+        separator_(separator), options_(options), plan_(plan),
+        in_pool_(static_cast<std::size_t>(survey.whole_records) + 1, 0),
         line_of_(static_cast<std::size_t>(survey.whole_records) + 1, 0) {
     for (const int16_t r : survey.rookies) in_pool_[static_cast<std::size_t>(r)] = 1;
     for (const int16_t r : survey.free_agents) in_pool_[static_cast<std::size_t>(r)] = 1;
@@ -138,9 +206,15 @@ class RowChecker {
     if (fields != field_count_) {
       if (plan_.listing()) {
         const std::size_t at = std::min(fields, field_count_) + 1;
+        // A name holding the separator, left out of quotes, makes a field too
+        // many (as Gnumeric's automatic quoting does with semicolons).
+        const std::string hint =
+            separator_ == ';' && fields > field_count_
+                ? "; a name that holds a semicolon must be in quotes: save the CSV with quoting \"Always\""
+                : "";
         Add(line, ", column " + std::to_string(at) + ": the row has " + std::to_string(fields) +
                       (fields == 1 ? " field" : " fields") + ", where the header line has " +
-                      std::to_string(field_count_));
+                      std::to_string(field_count_) + hint);
       } else {
         ++plan_.fault_count;
       }
@@ -150,26 +224,23 @@ class RowChecker {
     Change change;
     if (!FindRecord(line, values[kRecordColumn], change)) return;
     change.after = change.before;
-    bool changed_on_disk = false;
     for (const PoolColumn column : fields_) {
+      if (column == kRecordColumn || column == kChecksumColumn) continue;
       const std::string_view value = values[column];
-      if (column == kRecordColumn) continue;
-      if (column == kChecksumColumn) {
-        changed_on_disk = ChangedOnDisk(line, value, change);
-        continue;
-      }
-      if (std::string fault = StoreValue(column, value, change.after, change.fields); !fault.empty())
+      if (std::string fault = StoreValue(column, value, change.after, change.fields, options_.force); !fault.empty())
         Add(line, CellFault(kPoolColumnNames[column], value, fault));
     }
     if (plan_.fault_count != faults_before) return;
     // A row that leaves its record as it is changes nothing, whatever its
-    // checksum says: an import already made, or a record changed on disk to
-    // what the row holds, is no conflict.
+    // checksum says: an import already made, a record changed on disk to
+    // what the row holds, or a checksum a spreadsheet mangled, is no
+    // conflict. So the checksum is read, and the record's CRC taken, only
+    // for a row that changes something.
     if (change.after.bytes == change.before.bytes) {
       ++plan_.unchanged;
       return;
     }
-    if (changed_on_disk) {
+    if (plan_.has_checksums && ChangedOnDisk(line, values[kChecksumColumn], change)) {
       if (!options_.force) {
         Add(line, ", column \"checksum\": record " + std::to_string(change.record) +
                       " was changed on disk since the list was made; list the pool again and make the edits there, "
@@ -178,6 +249,7 @@ class RowChecker {
       }
       plan_.overwritten.push_back(change.record);
     }
+    if (plan_.fault_count != faults_before) return;
     plan_.changes.push_back(std::move(change));
   }
 
@@ -238,6 +310,7 @@ class RowChecker {
   int64_t records_;
   std::vector<PoolColumn> fields_;
   std::size_t field_count_;
+  char separator_;
   const ImportOptions& options_;
   Plan& plan_;
   std::vector<uint8_t> in_pool_;   // by record: a rookie or a free agent
@@ -253,22 +326,41 @@ class ImportSink final : public CsvSink {
   ImportSink(tk::FileServices& files, const LeagueSurvey& survey, const ImportOptions& options, Plan& plan)
       : files_(files), survey_(survey), options_(options), plan_(plan) {}
 
+  // Where the reading puts the separator it found, before the first row.
+  char* separator() { return &separator_; }
+
   void begin_row(int64_t line) override {
     line_ = line;
     fields_ = 0;
+    empty_fields_ = 0;
     values_.fill({});
   }
 
+  // A row of empty fields is passed over, wherever it stands (a spreadsheet
+  // saves the empty rows inserted into a sheet, and those within its used
+  // area, as such): so the empty fields a row starts with are known to
+  // belong to a row only once a field that is not empty follows.
   void field(std::string_view text) override {
     const std::size_t f = fields_++;
+    if (text.empty() && empty_fields_ == f) {
+      ++empty_fields_;
+      return;
+    }
     if (!checker_) {
-      if (!header_done_) HeaderField(f, text);
+      if (!header_done_) {
+        for (std::size_t e = columns_.size(); e < f; ++e) HeaderField(e, {});
+        HeaderField(f, text);
+      }
       return;
     }
     if (f < columns_.size() && columns_[f] != kPoolColumnCount) values_[columns_[f]] = text;
   }
 
   void end_row() override {
+    if (empty_fields_ == fields_) {
+      ++plan_.empty_rows;
+      return;
+    }
     if (checker_) {
       checker_->Check(line_, fields_, values_);
       return;
@@ -329,15 +421,17 @@ class ImportSink final : public CsvSink {
     std::vector<PoolColumn> known;
     for (const uint8_t column : columns_)
       if (column != kPoolColumnCount) known.push_back(static_cast<PoolColumn>(column));
-    checker_.emplace(files_, survey_, std::move(known), static_cast<std::size_t>(fields_), options_, plan_);
+    checker_.emplace(files_, survey_, std::move(known), static_cast<std::size_t>(fields_), separator_, options_, plan_);
   }
 
   tk::FileServices& files_;
   const LeagueSurvey& survey_;
   const ImportOptions& options_;
   Plan& plan_;
+  char separator_ = ',';
   int64_t line_ = 0;
   std::size_t fields_ = 0;
+  std::size_t empty_fields_ = 0;  // the empty fields the row starts with
   RowChecker::Values values_{};
   bool header_done_ = false;
   bool unknown_named_ = false;
@@ -351,7 +445,7 @@ class ImportSink final : public CsvSink {
 Plan CheckRows(tk::FileServices& files, const LeagueSurvey& survey, std::string& text, const ImportOptions& options) {
   Plan plan;
   ImportSink sink(files, survey, options, plan);
-  const std::optional<CsvError> error = ReadCsvRows(text, sink);
+  const std::optional<CsvError> error = ReadCsvRows(text, sink, sink.separator());
   sink.Finish(error);
   return plan;
 }
@@ -495,6 +589,7 @@ void PrintReport(const Plan& plan, const ImportOptions& options, bool read_only,
     out << "no checksum column: the records were not compared with the list the CSV was made from\n";
   else if (plan.unchecked > 0)
     out << "rows without a checksum: " << plan.unchecked << " (not compared with the list)\n";
+  if (plan.empty_rows > 0) out << "empty rows: " << plan.empty_rows << " (passed over)\n";
   if (options.dry_run && read_only && !plan.changes.empty())
     out << "the player file is read-only: the import itself would be refused\n";
   out << (options.dry_run ? "would change: " : "changed: ") << plan.changes.size()
@@ -523,6 +618,15 @@ int ImportPool(tk::FileServices& files, const std::string& csv_path, const std::
       err << "quillmoor: " << PrintableText(csv_path) << " is " << *encoding
           << " text, and a pool's CSV is read as UTF-8: save it as CSV in UTF-8 and import it again; nothing was "
              "written\n";
+      return 1;
+    }
+    if (const std::optional<EightBitText> eight_bit = EightBitEncoding(text)) {
+      err << "quillmoor: " << PrintableText(csv_path) << " is not UTF-8: it reads as " << eight_bit->encoding
+          << " (line " << eight_bit->line << ": " << Shown(eight_bit->field)
+          << "), and a pool's CSV is read as UTF-8. Save it as CSV in UTF-8 and import it again: in LibreOffice "
+             "Calc, File > Save As, file type \"Text CSV\", \"Edit filter settings\", character set \"Unicode "
+             "(UTF-8)\"; in Gnumeric, File > Save As, file type \"Text (configurable)\", encoding \"Unicode "
+             "(UTF-8)\"; in other spreadsheets, the type \"CSV UTF-8\" or the encoding UTF-8; nothing was written\n";
       return 1;
     }
     const Plan plan = CheckRows(files, survey, text, options);

@@ -3,6 +3,7 @@
 // status and exactly what goes to standard output and standard error.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,27 +169,49 @@ TEST(CommandLine, OutputThatCannotBeWrittenFails) {
   }
 }
 
-// A closed pipe (`quillmoor --help | head -0`) is output that cannot be
-// written too: status 1 and the message, not an end by SIGPIPE.
-TEST(CommandLine, ClosedPipeFailsWithStatusOneAndSaysSo) {
+// A closed pipe (`quillmoor --list rookies L.LGE | head`) ends the forms
+// that change nothing quietly by SIGPIPE, as the tools one pipes into head
+// do: status 141, nothing said.
+TEST(CommandLine, ClosedPipeEndsQuietlyBySigpipe) {
   TempDir dir;
   std::vector<PlayerFields> players(3);
   players[1].years = 0;
   WriteFileBytes(dir / "L.LGE", LeagueBytes(200, {}));
   WriteFileBytes(dir / "L.PYR", PlayerFileBytes(players));
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-      {{"--version"}, "quillmoor: the output could not be written\n"},
-      {{"--help"}, "quillmoor: the output could not be written\n"},
-      {{"--check", "L.LGE"}, "quillmoor: the check could not be written\n"},
-      {{"--list", "rookies", "L.LGE"}, "quillmoor: the list could not be written\n"},
-  };
-  for (const auto& [args, err] : cases) {
+  const std::vector<std::vector<std::string>> cases{
+      {"--version"}, {"--help"}, {"--check", "L.LGE"}, {"--list", "rookies", "L.LGE"}};
+  for (const auto& args : cases) {
     std::vector<std::string> argv{QUILLMOOR_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto result = RunProcess(argv, dir.path(), testing_support::Output::ClosedPipe);
-    EXPECT_EQ(result.status, 1) << args.front();
-    EXPECT_EQ(result.err, err) << args.front();
+    EXPECT_EQ(result.status, 128 + SIGPIPE) << args.front();
+    EXPECT_EQ(result.err, "") << args.front();
   }
+}
+
+// The list of a large pool into head, which goes after its first line: the
+// pipe closes while the list is being written, and the list ends quietly.
+TEST(CommandLine, ListIntoHeadEndsQuietlyWhenHeadLeaves) {
+  TempDir dir;
+  // About 1 MB of list: far more than a pipe holds, so the list is still
+  // being written when head leaves.
+  std::vector<PlayerFields> players(10000);
+  for (PlayerFields& p : players) {
+    p.years = 0;
+    p.last = "Abcdefghijklm";
+    p.first = "Abcdefghijklm";
+  }
+  WriteFileBytes(dir / "L.LGE", LeagueBytes(200, {}));
+  WriteFileBytes(dir / "L.PYR", PlayerFileBytes(players));
+  const auto result = RunProcess({"/bin/bash", "-c",
+                                  "\"$0\" --list rookies L.LGE 2>err | head -1; echo \"status ${PIPESTATUS[0]}\"; cat err",
+                                  QUILLMOOR_BINARY},
+                                 dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "record,last name,first name,position,years,actual AC,actual AG,actual DI,actual EN,actual "
+                        "HA,actual IN,actual SP,actual ST,potential AC,potential AG,potential DI,potential EN,potential "
+                        "HA,potential IN,potential SP,potential ST,injured,checksum\r\nstatus 141\n");
+  EXPECT_EQ(result.err, "");
 }
 
 }  // namespace

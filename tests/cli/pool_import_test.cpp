@@ -146,7 +146,7 @@ std::vector<BadCase> BadCases() {
        {"line 4, column \"record\": \"1\" is not allowed: record 1 is on line 2 already"}},
       {"checksum that no longer matches", "record,years,checksum\r\n1,5,00000000\r\n",
        {"line 2, column \"checksum\": record 1 was changed on disk since the list was made"}},
-      {"malformed checksum", "record,checksum\r\n1,xyz\r\n",
+      {"malformed checksum on a row that changes something", "record,years,checksum\r\n1,5,xyz\r\n",
        {"line 2, column \"checksum\": \"xyz\" is not allowed: a checksum is the 8 hex digits the list wrote"}},
       {"quoted field cut off", "record,last name\r\n1,\"Smith\r\n",
        {"line 2, column 2: a field in quotes that starts on this line has no closing quote"}},
@@ -183,9 +183,13 @@ std::vector<BadCase> BadCases() {
       {"a row of too few fields", "record,years\r\n1\r\n", {"line 2, column 2: the row has 1 field, where the header line has 2"}},
       {"a row of too many fields", "record,years\r\n1,0,extra\r\n",
        {"1 fault;", "line 2, column 3: the row has 3 fields, where the header line has 2"}},
-      {"every fault of many rows", "record,years,injured\r\n1,0,no\r\n3,200,no\r\n\r\n6,0,yes\r\n4,\"3\r\n",
-       {"4 faults", "line 3, column \"years\": \"200\"", "line 4, column 2: the row has 1 field", "line 5, column \"injured\": \"yes\"",
+      {"every fault of many rows, an empty line among them",
+       "record,years,injured\r\n1,0,no\r\n3,200,no\r\n\r\n6,0,yes\r\n4,\"3\r\n",
+       {"3 faults", "line 3, column \"years\": \"200\"", "line 5, column \"injured\": \"yes\"",
         "line 6, column 2: a field in quotes"}},
+      {"a semicolon list with a name out of quotes", "record;last name\r\n1;Jo;Jo\r\n",
+       {"line 2, column 3: the row has 3 fields, where the header line has 2; a name that holds a semicolon must "
+        "be in quotes: save the CSV with quoting \"Always\""}},
       {"no header line", "", {"line 1: no header line"}},
   };
 }
@@ -215,7 +219,6 @@ TEST(PoolImport, ForceWritesOverARecordChangedSinceTheList) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "record 1 René Smith, \"Ace\": years 0 -> 5\n"
                         "record 1: changed on disk since the list was made; written over (--force)\n"
-                        "rows without a checksum: 1 (not compared with the list)\n"
                         "changed: 1 record, unchanged: 1\n");
   EXPECT_EQ(league.Players()[kYearsOffset], 5);
 }
@@ -344,6 +347,21 @@ TEST(PoolImport, AnEncodingOrAFormItCannotReadIsNamedAndNothingIsWritten) {
         cases.push_back({name, Wide(rows, width, big, mark),
                          {"in.csv is " + name + " text, and a pool's CSV is read as UTF-8"}});
       }
+  // What many spreadsheets save as "CSV": each named, with how to save as
+  // UTF-8; bytes that neither encoding has are faults of their cells.
+  const std::string how = "and a pool's CSV is read as UTF-8. Save it as CSV in UTF-8 and import it again: in "
+                          "LibreOffice Calc, File > Save As, file type \"Text CSV\"";
+  cases.push_back({"Latin-1", "record,last name,years\r\n1,M\xFCller,5\r\n3,Stra\xDF" "e,0\r\n",
+                   {"in.csv is not UTF-8: it reads as Windows-1252 or Latin-1 (ISO 8859-1) (line 2: \"Müller\"), " +
+                        how,
+                    "Gnumeric, File > Save As, file type \"Text (configurable)\", encoding \"Unicode (UTF-8)\"",
+                    "\"CSV UTF-8\"", "; nothing was written\n"}});
+  cases.push_back({"Windows-1252", "record,years,last name\r\n1,5,\x93" "Ace\x94 \x80\r\n",
+                   {"in.csv is not UTF-8: it reads as Windows-1252 (line 2: \"“Ace” €\"), " + how}});
+  cases.push_back({"Windows-1252 after UTF-8", "record,years,last name\r\n1,5,Ren\xC3\xA9\r\n3,0,Ren\xE9\r\n",
+                   {"in.csv is not UTF-8: it reads as Windows-1252 or Latin-1 (ISO 8859-1) (line 3: \"René\")"}});
+  cases.push_back({"a byte neither has", "record,years,last name\r\n1,5,M\xFCller\x81\r\n",
+                   {"line 2, column \"last name\": \"M\uFFFDller\uFFFD\" is not valid UTF-8"}});
   cases.push_back({"too many fields", "record,years\r\n1,5,6,7\r\n",
                    {"1 fault;", "line 2, column 3: the row has 4 fields, where the header line has 2"}});
   cases.push_back({"a quote inside a field", "record,last name,years\r\n1,Sm\"ith,5\r\n",
@@ -366,6 +384,29 @@ TEST(PoolImport, AnEncodingOrAFormItCannotReadIsNamedAndNothingIsWritten) {
     }
     EXPECT_EQ(league.Players(), before) << c.name;
   }
+}
+
+// Empty rows anywhere (an empty line, a row of empty fields as a
+// spreadsheet saves an inserted row, before the header too) are passed
+// over and counted; the lines of the rows after them stay right.
+TEST(PoolImport, EmptyRowsAnywhereArePassedOverAndCounted) {
+  PoolLeague league;
+  const std::vector<uint8_t> before = league.Players();
+  const std::string csv = "\r\n,\r\nrecord,years,injured\r\n\r\n1,0,no\r\n,,\r\n\n3,0,no\r\n\r\n,,\r\n";
+  const auto dry = league.Import(csv, {"-n"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.out, "record 1 René Smith, \"Ace\": injured yes -> no\n"
+                     "no checksum column: the records were not compared with the list the CSV was made from\n"
+                     "empty rows: 7 (passed over)\n"
+                     "would change: 1 record, unchanged: 1\n");
+  const auto refused = league.Import("record,years\r\n\r\n,\r\n1,200\r\n\r\n3,0,0\r\n");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("2 faults; nothing was written\nline 4, column \"years\": \"200\"") , std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("\nline 6, column 3: the row has 3 fields, where the header line has 2\n"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(league.Players(), before);
 }
 
 std::size_t LinesOf(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }

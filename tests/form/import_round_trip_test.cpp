@@ -5,6 +5,7 @@
 // same edit typed into its window, and the league file never changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -141,6 +142,11 @@ std::vector<uint8_t> Imported(const EditCase& c) {
   line.action = Action::Import;
   line.csv = path.string();
   line.league = league.league.string();
+  // A name emptied in the sheet is taken only with --force, as a name that
+  // pandas or R blanked would be refused without it.
+  line.force = std::any_of(c.cells.begin(), c.cells.end(), [](const Cell& cell) {
+    return (cell.column == kLastNameColumn || cell.column == kFirstNameColumn) && cell.value.empty();
+  });
   std::ostringstream out;
   EXPECT_EQ(RunImport(line, out, err), 0) << c.name << ": " << err.str();
   EXPECT_NE(out.str().find("changed: 1 record,"), std::string::npos) << c.name << ": " << out.str();

@@ -3,11 +3,12 @@
 """Opens a CSV in LibreOffice Calc (headless, in a profile folder of its
 own), types values into cells as a user would, and saves it as CSV again.
 
-  calc_edit.py PROFILE IN.CSV OUT.CSV RECORD COLUMN VALUE [RECORD COLUMN VALUE]...
+  calc_edit.py PROFILE IN.CSV OUT.CSV [--empty-row-before RECORD]... [RECORD COLUMN VALUE]...
 
 The row is the one whose first cell shows RECORD, the column the one whose
 header is COLUMN; VALUE goes in as typed text does (Calc's own reading of
-numbers, dates and text). The CSV is read as Calc reads a comma list in
+numbers, dates and text). --empty-row-before inserts an empty row above
+RECORD's row, as Insert Rows Above does, after the values are typed. The CSV is read as Calc reads a comma list in
 UTF-8, special numbers (dates, times, exponents) detected, and saved with
 commas in UTF-8, cells as shown.
 """
@@ -65,7 +66,7 @@ def connect(office, pipe):
     return None
 
 
-def edit(desktop, source, target, edits):
+def edit(desktop, source, target, edits, empty_rows_before):
     document = desktop.loadComponentFromURL(uno.systemPathToFileUrl(source), "_blank", 0,
                                             props(FilterName=CSV_FILTER, FilterOptions=IMPORT_OPTIONS, Hidden=True))
     if document is None:
@@ -83,6 +84,12 @@ def edit(desktop, source, target, edits):
                 sys.stderr.write("no cell for record %s, column %s\n" % (record, column))
                 return 1
             sheet.getCellByPosition(headers[column], rows[record]).setFormula(value)
+        for record in empty_rows_before:
+            if record not in rows:
+                sys.stderr.write("no row for record %s\n" % record)
+                return 1
+            current = {sheet.getCellByPosition(0, r).String: r for r in range(1, last_row + 2 + len(empty_rows_before))}
+            sheet.Rows.insertByIndex(current[record], 1)
         document.storeToURL(uno.systemPathToFileUrl(target),
                             props(FilterName=CSV_FILTER, FilterOptions=EXPORT_OPTIONS))
     finally:
@@ -91,11 +98,16 @@ def edit(desktop, source, target, edits):
 
 
 def main(argv):
-    if len(argv) < 4 or (len(argv) - 4) % 3 != 0:
+    args = argv[4:]
+    empty_rows_before = []
+    while len(args) >= 2 and args[0] == "--empty-row-before":
+        empty_rows_before.append(args[1])
+        args = args[2:]
+    if len(argv) < 4 or len(args) % 3 != 0:
         sys.stderr.write(__doc__)
         return 2
     profile, source, target = (os.path.abspath(path) for path in argv[1:4])
-    edits = [argv[i:i + 3] for i in range(4, len(argv), 3)]
+    edits = [args[i:i + 3] for i in range(0, len(args), 3)]
     pipe = "quillmoor-" + uuid.uuid4().hex
     command = [OFFICE, "-env:UserInstallation=" + uno.systemPathToFileUrl(profile), "--headless", "--invisible",
                "--norestore", "--nologo", "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe]
@@ -109,7 +121,7 @@ def main(argv):
         if desktop is None:
             sys.stderr.write("soffice ended (status %s) before it took a connection\n" % office.returncode)
             return 1
-        return edit(desktop, source, target, edits)
+        return edit(desktop, source, target, edits, empty_rows_before)
     finally:
         ended = False
         if desktop is not None:
