@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "editor/number_text.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -34,13 +37,11 @@ class Reader {
 // Decimal exponents far beyond a double's range all mean the same.
 constexpr int64_t kExponentLimit = 100000;
 
-// The power of ten of the mantissa's leading digit, roughly: positive when it
-// has digits before the point, to tell an overflow from an underflow.
-int64_t LeadingMagnitude(const std::string& mantissa) {
-  const size_t first = mantissa.find_first_not_of("0.");
-  if (first == std::string::npos) return 0;
-  const size_t point = std::min(mantissa.find('.'), mantissa.size());
-  return first < point ? static_cast<int64_t>(point - first) : -static_cast<int64_t>(first - point - 1);
+// The C locale, whose decimal point is '.' whatever locale the program runs
+// in. Made once; the C library never fails to make it.
+locale_t CLocale() {
+  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+  return c;
 }
 
 }  // namespace
@@ -86,11 +87,11 @@ double Val(std::string_view text) {
     if (exponent_negative) exponent = -exponent;
   }
 
+  // strtod_l in the C locale reads the plain digits correctly rounded, as
+  // floating-point from_chars would (which not every C++ library has); a
+  // number beyond a double's range becomes infinity, one below it 0.
   const std::string number = mantissa + "e" + std::to_string(exponent);
-  double value = 0.0;
-  const auto parsed = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (parsed.ec == std::errc::result_out_of_range)
-    value = LeadingMagnitude(mantissa) + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  const double value = ::strtod_l(number.c_str(), nullptr, CLocale());
   return negative ? -value : value;
 }
 

@@ -63,7 +63,7 @@ class PoolLines final : public tk::LineSource {
   void start(size_t count) {
     // The buffer is left as the system gives it: only the pages of lines
     // made are ever touched.
-    text_ = std::make_unique_for_overwrite<char[]>(count * kPoolLineLength);
+    text_.reset(new char[count * kPoolLineLength]);
     made_.assign(count, 0);
   }
   // Line position is made afresh when next looked at.

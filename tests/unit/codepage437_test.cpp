@@ -16,17 +16,19 @@ using tk::Cp437ToAscii;
 using tk::Cp437ToUnicode;
 using tk::UnicodeToCp437;
 
-// The C library's IBM437 -> UTF-32 conversion of one byte, or 0 when it
-// has no converter for it.
+// The C library's IBM437 -> UTF-32LE conversion of one byte, or 0 when it
+// has no converter for it. The code point is put together from its four
+// bytes, least significant first, as asked for: read as a native char32_t
+// it would be wrong on a big-endian machine.
 char32_t ConvertedByIconv(iconv_t cd, uint8_t byte) {
   char in[1] = {static_cast<char>(byte)};
-  char32_t out[2] = {};
+  unsigned char out[8] = {};
   char* in_ptr = in;
   size_t in_left = 1;
   char* out_ptr = reinterpret_cast<char*>(out);
   size_t out_left = sizeof out;
   if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1)) return 0;
-  return out[0];
+  return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24);
 }
 
 TEST(Cp437Test, UpperHalfMatchesTheSystemConverter) {

@@ -29,4 +29,24 @@ TEST(MatchesPattern, Table) {
     EXPECT_EQ(tk::MatchesPattern(c.pattern, c.name), c.matches) << "'" << c.pattern << "' on '" << c.name << "'";
 }
 
+// Patterns with '?' or a '*' before their end are matched letter by letter;
+// there too a letter matches its other case, as the dialog shows names in
+// capitals that may be small on disk: "league?.lge" finds LEAGUE1.LGE.
+TEST(MatchesPattern, WildcardsInsideThePatternMatchWithoutRegardToCase) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"league?.lge", "LEAGUE1.LGE", true}, {"LEAGUE?.LGE", "league1.lge", true}, {"LeAgUe?.LgE", "lEaGuE1.lGe", true},
+      {"l*1.lge", "LEAGUE1.LGE", true},     {"L*E1.*", "league1.pyr", true},      {"*e?.LGE", "LEAGUE1.lge", true},
+      {"?EAGUE1.LGE", "league1.lge", true}, {"league?.lge", "LEAGUE1.PYR", false}, {"l*2.lge", "LEAGUE1.LGE", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tk::MatchesPattern(c.pattern, c.name), c.matches) << "'" << c.pattern << "' on '" << c.name << "'";
+    EXPECT_EQ(tk::NamePattern(c.pattern).matches(c.name), c.matches) << "'" << c.pattern << "' on '" << c.name << "'";
+  }
+}
+
 }  // namespace

@@ -5,6 +5,13 @@
 // stick. Other reads, the terminal's among them, are left alone. With
 // SLOW_READS_LOG naming a file, each slowed read also appends a line there:
 // the file's name, the offset and the number of bytes asked for.
+//
+// It defines pread and pread64 itself, so the build's definitions that
+// change the headers' pread are taken back here: the large-file ones make
+// it another name for pread64, and fortified headers define it inline.
+#undef _FILE_OFFSET_BITS
+#undef _TIME_BITS
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +26,7 @@
 namespace {
 
 using PreadFunction = ssize_t (*)(int, void*, size_t, off_t);
+using Pread64Function = ssize_t (*)(int, void*, size_t, off64_t);
 
 void Delay() {
   const char* setting = std::getenv("SLOW_READS_MS");
@@ -43,7 +51,7 @@ std::string LeagueFileName(int fd) {
   return whole.substr(whole.rfind('/') + 1);
 }
 
-void Log(const std::string& name, off_t offset, size_t count) {
+void Log(const std::string& name, off64_t offset, size_t count) {
   const char* log = std::getenv("SLOW_READS_LOG");
   if (!log) return;
   const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -54,7 +62,7 @@ void Log(const std::string& name, off_t offset, size_t count) {
 }
 
 // Slows a read of a league or player file, and notes it.
-void Slow(int fd, off_t offset, size_t count) {
+void Slow(int fd, off64_t offset, size_t count) {
   const std::string name = LeagueFileName(fd);
   if (name.empty()) return;
   Log(name, offset, count);
@@ -69,8 +77,8 @@ extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   return real(fd, buffer, count, offset);
 }
 
-extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
-  static const auto real = reinterpret_cast<PreadFunction>(::dlsym(RTLD_NEXT, "pread64"));
+extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
+  static const auto real = reinterpret_cast<Pread64Function>(::dlsym(RTLD_NEXT, "pread64"));
   Slow(fd, offset, count);
   return real(fd, buffer, count, offset);
 }
