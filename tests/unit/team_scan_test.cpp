@@ -55,7 +55,7 @@ TEST(TeamTagScan, TheScanInPiecesFindsEveryTagOnceWherever) {
   const auto scan = [&](const std::vector<uint8_t>& league) {
     WriteFileBytes(dir / "L.LGE", league);
     EXPECT_TRUE(files.open(kLeagueFile, (dir / "L.LGE").string(), tk::FileAccess::Binary, 0, true).ok());
-    return FindTeamRecords(files);
+    return ScanLeagueTeams(files).positions;
   };
   for (const std::size_t length : {kSeam + 3 + 200, 2 * kSeam + 3 + 200, 2 * kSeam + 3}) {
     std::vector<std::size_t> places;
