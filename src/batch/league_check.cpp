@@ -81,6 +81,10 @@ LeagueSurvey SurveyLeague(tk::FileServices& files, const std::string& given, Pla
     survey.trailing_bytes = survey.player_bytes % kPlayerRecordLength;
     const std::vector<int32_t> teams = FindTeamRecords(files);
     survey.teams = static_cast<int64_t>(teams.size());
+    if (teams.empty()) {
+      survey.problems.push_back({"refused", NoTeamRecordRefusal(survey.league_path)});
+      return survey;
+    }
     const auto on_roster = ReadRosters(files, teams, survey.whole_records, survey.problems);
     FindPools(files, on_roster, survey);
   } catch (const tk::RuntimeError& error) {

@@ -18,6 +18,10 @@
 // More than 32,767 records is the runtime error "Overflow".
 std::vector<int32_t> FindTeamRecords(tk::FileServices& files, const std::function<void()>& between_pieces = {});
 
+// Why a league file without a single team record is refused: it is no
+// league file, and every rostered player would be offered as a free agent.
+std::string NoTeamRecordRefusal(const std::string& league_path);
+
 // The team record at position cannot be read: its tag lies in the first
 // 5 bytes ("Bad record number").
 bool TeamRecordBeforeStart(int32_t position);

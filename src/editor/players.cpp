@@ -274,7 +274,7 @@ bool MayWriteOver(int16_t record, std::array<uint8_t, kPlayerRecordLength>& on_d
   return tk::Session::Current().MsgBox(
              "This player was changed on disk by another program since he was loaded. Overwrite that change "
              "with the one made here?",
-             tk::kMsgBoxYesNo, " System Message ") == tk::kAnswerYes;
+             tk::kMsgBoxYesNo + tk::kMsgBoxDefaultButton2, " System Message ") == tk::kAnswerYes;
 }
 
 // Writes the boxes into the loaded player's record on disk. False, after

@@ -162,8 +162,11 @@ TEST(LeagueCheck, RefusedLeaguesAreNamedAndFail) {
 
 TEST(LeagueCheck, PlayerFileThatMayOnlyBeReadIsCheckedAsItIs) {
   TempDir dir;
-  WriteFileBytes(dir / "RO.LGE", LeagueBytes(300, {}));
-  WriteFileBytes(dir / "RO.PYR", PlayerFileBytes(Veterans(5)));
+  // Five free agents, and a rookie whom the team names.
+  auto players = Veterans(6);
+  players[5].years = 0;
+  WriteFileBytes(dir / "RO.LGE", LeagueBytes(300, {{0, testing_support::RosterOf(6)}}));
+  WriteFileBytes(dir / "RO.PYR", PlayerFileBytes(players));
   std::filesystem::permissions(dir / "RO.PYR", std::filesystem::perms::owner_read);
   const auto result = RunProcess({QUILLMOOR_BINARY, "--check", "ro.lge"}, dir.path());
   EXPECT_EQ(result.status, 0) << result.out;

@@ -13,6 +13,7 @@
 
 #include "editor/ed_draft.h"
 #include "support/faulty_files.h"
+#include "support/league_fixture.h"
 #include "support/program_script.h"
 #include "support/scripted_run.h"
 #include "support/temp_dir.h"
@@ -48,9 +49,10 @@ std::vector<std::string> Lines(const char* list) {
 }
 std::string Status() { return Dialog()->control("Status").Caption(); }
 
-// A league that loads: no teams, two players.
+// A league that loads: one team, whose roster names the rookie, and two
+// players.
 void WriteLeague(const std::filesystem::path& league, const std::filesystem::path& players) {
-  WriteFileBytes(league, std::vector<uint8_t>(120, 'x'));
+  WriteFileBytes(league, testing_support::LeagueBytes(400, {{0, testing_support::RosterOf(2)}}, 'x'));
   std::vector<uint8_t> records(2 * 51, 0);
   records[22] = 3;  // the first player has three years, the second is a rookie
   WriteFileBytes(players, records);

@@ -726,7 +726,7 @@ TEST_F(Editor, FreeAgentsOptionIsDisabledWithoutFreeAgents) {
 }
 
 TEST_F(Editor, EmptyRookiePoolLeavesTheBoxesEmptyAndNothingToSave) {
-  Open({Linebacker("Fay", "Free", 2)});
+  Open({Linebacker("Fay", "Free", 2), Linebacker("Tom", "Team", 4)}, {2});
   const auto before = league->PlayerBytes();
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) {
     EXPECT_EQ(Players().get<tk::ListBox>("List1").ListCount(), 0);
@@ -743,7 +743,7 @@ TEST_F(Editor, EmptyRookiePoolLeavesTheBoxesEmptyAndNothingToSave) {
 }
 
 TEST_F(Editor, SaveShowsAgainOncePlayerIsLoadedFromTheOtherPool) {
-  Open({Linebacker("Fay", "Free", 2)});
+  Open({Linebacker("Fay", "Free", 2), Linebacker("Tom", "Team", 4)}, {2});
   bool visible = false;
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) { t.click(kFreeAgentsCol, kFreeAgentsRow); },
                  [&](tk::ScriptedTerminal&) { visible = Players().control("Command1").Visible(); }}),

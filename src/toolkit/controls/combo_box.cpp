@@ -42,6 +42,22 @@ void ComboBox::choose(int16_t index) {
   if (changed) raise_click();
 }
 
+void ComboBox::open_list() {
+  open_ = list_.count() > 0;
+  if (!open_) return;
+  opened_index_ = list_.index();
+  opened_text_ = edit_.text();
+  list_.set_index(list_.index(), drop_down_rows());
+}
+
+void ComboBox::cancel_list() {
+  open_ = false;
+  const bool changed = opened_index_ != list_.index() || opened_text_ != edit_.text();
+  list_.set_index(opened_index_, drop_down_rows());
+  edit_.set_text(opened_text_);
+  if (changed) raise_click();
+}
+
 int ComboBox::drop_down_rows() const {
   // Below the field, within the rows every terminal shows; a longer list
   // scrolls.
@@ -89,13 +105,17 @@ bool ComboBox::overlay_contains(int col, int row) const { return open_ && drop_d
 bool ComboBox::key(const InputEvent& event) {
   if (event.type != InputEvent::Type::Key) return false;
   if ((event.alt && (event.key == Key::Down || event.key == Key::Up)) || event.key == Key::F4) {
-    open_ = !open_ && list_.count() > 0;
-    if (open_) list_.set_index(list_.index(), drop_down_rows());
+    if (open_) open_ = false;
+    else open_list();
     return true;
   }
   if (event.alt) return false;
-  if (open_ && (event.key == Key::Enter || event.key == Key::Escape)) {
+  if (open_ && event.key == Key::Enter) {
     open_ = false;
+    return true;
+  }
+  if (open_ && event.key == Key::Escape) {
+    cancel_list();
     return true;
   }
   if (open_ && event.key == Key::Tab) open_ = false;
@@ -125,7 +145,8 @@ void ComboBox::mouse(const MouseAt& at) {
     return;
   }
   if (at.row == 0) {
-    if (at.col == bounds().width - 1 || open_) open_ = !open_ && list_.count() > 0;
+    if (open_) open_ = false;
+    else if (at.col == bounds().width - 1) open_list();
     else edit_.click_at(at.col);
   }
 }
