@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <memory>
@@ -200,6 +201,14 @@ bool RunsInForeground(int pid) {
   return state != 'T' && group == foreground;
 }
 
+// Whether the process is stopped (state T).
+bool IsStopped(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && stat.substr(name_end + 1, 3) == " T ";
+}
+
 // Runs the program as a job of the pane's shell (which first writes its
 // terminal's modes to "before"), lets it end at the error report's prompt
 // and stops it there; the shell then writes the modes it has to "stopped".
@@ -284,6 +293,74 @@ TEST(StopTest, BracketedPasteIsOffWhileStoppedAndOnAgainAfterwards) {
   tmux.paste("ab\tcd");
   EXPECT_TRUE(TmuxSession::wait_until([&] { return tmux.shows("abcd"); })) << "the paste brackets were not on again";
   tmux.send_keys({"Escape"});
+  EXPECT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the program did not end";
+}
+
+// Ctrl+Z in the editor, with a player changed and the caret in his name:
+// while the job is stopped the shell has its terminal as the program found
+// it (the same modes, the normal screen, no mouse tracking, no bracketed
+// paste, the cursor shown); fg draws the window again as it was, and the
+// edit goes on where it stopped. A stop sent from outside (SIGTSTP) does
+// the same, and a job continued in the background (bg) waits stopped until
+// it is brought forward.
+TEST(StopTest, CtrlZStopsWithTheTerminalPutBackAndFgDrawsTheWindowAgain) {
+  TempDir dir;
+  ASSERT_TRUE(e2e::WriteDemoLeague(dir.path()));
+  TmuxSession tmux(e2e::ShellIn(dir.path()));
+  tmux.send_bytes("bind 'set enable-bracketed-paste off'; stty -g > before; sh -c 'echo $$ > pid; exec \"$0\" DEMO.LGE' '" QUILLMOOR_BINARY "'");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "pid"));
+  const int program = std::stoi(FirstLine(dir / "pid"));
+  ASSERT_TRUE(tmux.wait_for_text("Quillmoor v1.0"));
+  tmux.send_keys({"Tab"});
+  tmux.send_bytes("Zed");
+  ASSERT_TRUE(tmux.wait_for_text("Quillmoor v1.0 *"));
+  const std::vector<std::string> window = tmux.rows();
+
+  const auto stop_and_look = [&](const std::string& tag, const std::function<void()>& stop) {
+    stop();
+    ASSERT_TRUE(tmux.wait_for_text("Stopped")) << tag;
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return !tmux.shows("Quillmoor v1.0"); })) << tag;
+    const testing_support::PaneState pane = tmux.pane_state();
+    EXPECT_FALSE(pane.alternate_screen) << tag;
+    EXPECT_FALSE(pane.mouse_tracking) << tag;
+    EXPECT_TRUE(pane.cursor_visible) << tag;
+    const std::filesystem::path stopped = dir / ("stopped-" + tag);
+    tmux.send_bytes("clear; stty -g > " + stopped.string());
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(Written(stopped)) << tag;
+    EXPECT_EQ(FirstLine(stopped), FirstLine(dir / "before")) << tag << ": the modes while stopped";
+  };
+  stop_and_look("ctrl-z", [&] { tmux.send_keys({"C-z"}); });
+  // Bracketed paste is off: cat, run in the foreground, gets the paste
+  // without its brackets.
+  tmux.send_bytes("sh -c 'echo $$ > cat-pid; exec cat' > pasted");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "cat-pid"));
+  const int cat = std::stoi(FirstLine(dir / "cat-pid"));
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return RunsInForeground(cat); }));
+  tmux.paste("p");
+  tmux.send_keys({"C-d", "C-d"});
+  ASSERT_TRUE(Written(dir / "pasted"));
+  EXPECT_EQ(FirstLine(dir / "pasted"), "p") << "the paste brackets were still on";
+
+  tmux.send_bytes("fg");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return tmux.rows() == window; })) << "not drawn again as it was";
+
+  stop_and_look("sigtstp", [&] { kill(program, SIGTSTP); });
+  // The shell learns of the second stop when it looks at its jobs.
+  tmux.send_bytes("bg; until jobs %1 | grep -q Stopped; do sleep 0.05; done; echo waited > bg-waited");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "bg-waited")) << "bg did not wait stopped";
+  EXPECT_TRUE(IsStopped(program));
+  EXPECT_FALSE(tmux.shows("Quillmoor v1.0"));
+  tmux.send_bytes("fg");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return tmux.rows() == window; })) << "not drawn again after bg, fg";
+  tmux.send_bytes("s");
+  EXPECT_TRUE(tmux.wait_for_text("Zeds")) << "the edit did not go on where it stopped";
+  e2e::LeaveDroppingChanges(tmux);
   EXPECT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the program did not end";
 }
 
