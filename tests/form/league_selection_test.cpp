@@ -24,6 +24,8 @@ namespace {
 using testing_support::Bounded;
 using testing_support::DismissOpeningWindow;
 using testing_support::EnterInNameBox;
+using testing_support::PlayerFields;
+using testing_support::PlayerFileBytes;
 using testing_support::RunProgramScripted;
 using testing_support::ScopedCurrentDir;
 using testing_support::SnapshotTree;
@@ -501,6 +503,12 @@ TEST(LeagueRefusals, AreNamedAndTheDialogComesBackWithNothingWritten) {
          std::filesystem::resize_file(d / "L.LGE", (uintmax_t{1} << 31) + 10);  // sparse: no disk used
        },
        {"L.LGE", "2 GiB"}},
+      {"league file without a team record",
+       [](const TempDir& d) {
+         WriteFileBytes(d / "L.LGE", {'h', 'e', 'l', 'l', 'o'});
+         WriteFileBytes(d / "L.PYR", PlayerFileBytes(std::vector<PlayerFields>(3)));
+       },
+       {"L.LGE", "holds no team", "not a league file."}},
   };
   // Names and sizes of a folder's files: no file created, none grown; the
   // bytes themselves are compared where the files are small.
