@@ -364,4 +364,55 @@ TEST(StopTest, CtrlZStopsWithTheTerminalPutBackAndFgDrawsTheWindowAgain) {
   EXPECT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the program did not end";
 }
 
+// Started in the background (&), the program waits stopped, before it
+// touches the terminal: the shell keeps its modes and its screen, and fg
+// brings the editor up.
+TEST(StopTest, ABackgroundStartWaitsStoppedUntilFg) {
+  TempDir dir;
+  ASSERT_TRUE(e2e::WriteDemoLeague(dir.path()));
+  TmuxSession tmux(e2e::ShellIn(dir.path()));
+  tmux.send_bytes("stty -g > before; sh -c 'echo $$ > pid; exec \"$0\" DEMO.LGE' '" QUILLMOOR_BINARY "' &");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "pid"));
+  const int program = std::stoi(FirstLine(dir / "pid"));
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return IsStopped(program); })) << "it did not wait stopped";
+  tmux.send_bytes("stty -g > meanwhile");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "meanwhile"));
+  EXPECT_EQ(FirstLine(dir / "meanwhile"), FirstLine(dir / "before"));
+  EXPECT_FALSE(tmux.shows("Quillmoor v1.0"));
+  EXPECT_FALSE(tmux.pane_state().alternate_screen);
+  tmux.send_bytes("fg");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for_text("Quillmoor v1.0")) << "fg did not bring the editor up";
+  tmux.send_keys({"M-x"});  // nothing changed: no question
+  EXPECT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the program did not end";
+}
+
+// A stop sent while the league loads (every read of it slowed down) waits
+// until the loading has ended: the job stops with the editor's window set
+// up, and fg shows the editor at once, not the progress window.
+TEST(StopTest, AStopWhileALeagueLoadsWaitsForTheLoadingToEnd) {
+  TempDir dir;
+  ASSERT_TRUE(e2e::WriteDemoLeague(dir.path()));
+  TmuxSession tmux(e2e::ShellIn(dir.path()));
+  tmux.send_bytes("LD_PRELOAD='" SLOW_READS_LIBRARY "' SLOW_READS_MS=100 sh -c 'echo $$ > pid; exec \"$0\" DEMO.LGE' '" QUILLMOOR_BINARY "'");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "pid"));
+  const int program = std::stoi(FirstLine(dir / "pid"));
+  ASSERT_TRUE(tmux.wait_for_text("Please Wait"));
+  kill(program, SIGTSTP);
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return IsStopped(program); }, std::chrono::seconds(60)));
+  tmux.send_bytes("fg");
+  tmux.send_keys({"Enter"});
+  bool progress_seen = false;
+  ASSERT_TRUE(TmuxSession::wait_until([&] {
+    progress_seen = progress_seen || tmux.shows("Looking For") || tmux.shows("Processing Rosters");
+    return tmux.shows("Quillmoor v1.0");
+  })) << "fg did not bring the editor up";
+  EXPECT_FALSE(progress_seen) << "it stopped while the league was loading";
+  tmux.send_keys({"M-x"});  // nothing changed: no question
+  EXPECT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the program did not end";
+}
+
 }  // namespace
