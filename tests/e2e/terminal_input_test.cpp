@@ -396,7 +396,8 @@ TEST(StopTest, AStopWhileALeagueLoadsWaitsForTheLoadingToEnd) {
   TempDir dir;
   ASSERT_TRUE(e2e::WriteDemoLeague(dir.path()));
   TmuxSession tmux(e2e::ShellIn(dir.path()));
-  tmux.send_bytes("LD_PRELOAD='" SLOW_READS_LIBRARY "' SLOW_READS_MS=100 sh -c 'echo $$ > pid; exec \"$0\" DEMO.LGE' '" QUILLMOOR_BINARY "'");
+  // The sanitizers' runtime would refuse a library loaded ahead of it.
+  tmux.send_bytes("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD='" SLOW_READS_LIBRARY "' SLOW_READS_MS=100 sh -c 'echo $$ > pid; exec \"$0\" DEMO.LGE' '" QUILLMOOR_BINARY "'");
   tmux.send_keys({"Enter"});
   ASSERT_TRUE(Written(dir / "pid"));
   const int program = std::stoi(FirstLine(dir / "pid"));
