@@ -735,6 +735,7 @@ TEST_F(Editor, EmptyRookiePoolLeavesTheBoxesEmptyAndNothingToSave) {
     EXPECT_EQ(Total(0), "0");
     EXPECT_EQ(Total(1), "0");
     EXPECT_EQ(Players().control("Combo1").Text(), "Combo1");
+    EXPECT_EQ(t.text(37, 7, 6), "Combo1") << "the placeholder shown whole";
     EXPECT_FALSE(Players().control("Command1").Visible());
     t.alt('s');
   }}),

@@ -75,8 +75,16 @@ Rect ComboBox::drop_down_area() const {
 void ComboBox::paint(Screen& screen, int col, int row, bool focused) const {
   const Rect& b = bounds();
   const uint8_t fore = ForeFor(*this);
-  edit_.paint(screen, col, row, b.width - 1, fore, BackColor(), focused && !open_);
-  screen.put(col + b.width - 1, row, kArrowDown, BackColor(), 7);
+  // A text too long for the cells beside the arrow (the placeholder of a box
+  // no player has filled yet) shows whole while the box is idle; the arrow
+  // comes back with the focus, and a click on its cell still opens the list.
+  const bool whole = !focused && !open_ && static_cast<int>(edit_.text().size()) >= b.width;
+  if (whole) {
+    edit_.paint(screen, col, row, b.width, fore, BackColor(), false);
+  } else {
+    edit_.paint(screen, col, row, b.width - 1, fore, BackColor(), focused && !open_);
+    screen.put(col + b.width - 1, row, kArrowDown, BackColor(), 7);
+  }
   if (focused) screen.add_attr(Rect{col, row, b.width, 1}, kAttrFocus);
   FlagIfDisabled(screen, *this, Rect{col, row, b.width, 1});
 }
