@@ -3,10 +3,12 @@
 // that does something somewhere in the window (pressed alone, in each place
 // the focus can be, from a fresh start) is named in the window's list; and
 // every line of the list is driven, each by its own keys, and its effect
-// checked (the EditorKeyLines table below names a check for every line the
-// editor's F1 shows, and fails on a line it does not know).
+// checked (the tables below name a check for every line the editor's and
+// the file dialog's F1 show, and fail on a line they do not know).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -465,6 +467,192 @@ TEST(EditorKeyLines, EveryLineOfTheEditorsListDoesWhatItSays) {
     EXPECT_EQ(check->second(), "") << line;
   }
   for (const auto& [keys, check] : kEditorLineChecks)
+    EXPECT_NE(std::find(lines.begin(), lines.end(), keys), lines.end()) << keys << " is checked but not listed";
+}
+
+// ---- Every line of the file dialog's list works ----
+
+// The dialog over a folder with two leagues and a subfolder; each step
+// presses keys and may note what it sees; the dialog is cancelled after the
+// last, unless it was left.
+EditorRun RunDialog(std::vector<std::function<void(tk::ScriptedTerminal&, std::vector<std::string>&)>> steps) {
+  LeagueOnDisk alpha(Players3());
+  std::filesystem::rename(alpha.league, alpha.dir / "ALPHA.LGE");
+  std::filesystem::rename(alpha.players, alpha.dir / "ALPHA.PYR");
+  testing_support::WriteFileBytes(alpha.dir / "BRAVO.LGE", {});
+  std::filesystem::create_directory(alpha.dir / "SUB");
+  ScopedCurrentDir here(alpha.dir.path());
+  tk::ScriptedTerminal term;
+  testing_support::DismissOpeningWindow(term);
+  EditorRun run;
+  size_t next = 0;
+  term.on_script_end(Bounded([&](tk::ScriptedTerminal& t) {
+    while (next < steps.size() && t.pending() == 0) steps[next++](t, run.seen);
+    if (t.pending() == 0) tk::Session::Current().End(0);
+  }));
+  run.status = RunProgramScripted(term).status;
+  run.stops = term.stops();
+  return run;
+}
+
+tk::Form& Dialog() { return *tk::Session::Current().Find("FileOpen"); }
+std::string DialogFocus() { return Dialog().focused() ? Dialog().focused()->name() : ""; }
+std::string NameBox() { return Dialog().control("Name").Text(); }
+std::string DirectoryShown() {
+  const std::string line = Dialog().control("DirLabel").Caption();
+  return line.substr(line.rfind('/') + 1);
+}
+
+const std::map<std::string, std::function<std::string()>> kDialogLineChecks{
+    {"Tab, Shift+Tab",
+     []() -> std::string {
+       const auto run = RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.key(Key::Tab); },
+                                   [](tk::ScriptedTerminal& t, Seen& s) { s.push_back(DialogFocus()); t.key(Key::BackTab); },
+                                   [](tk::ScriptedTerminal&, Seen& s) { s.push_back(DialogFocus()); }});
+       return run.seen == Seen{"Files", "Name"} ? "" : "focus went " + run.seen[0] + ", " + run.seen[1];
+     }},
+    {"a name, then Enter",
+     []() -> std::string {
+       const auto folder = RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.type("sub").key(Key::Enter); },
+                                      [](tk::ScriptedTerminal&, Seen& s) { s.push_back(DirectoryShown()); }});
+       const auto opened = RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.type("alpha.lge").key(Key::Enter); },
+                                      [](tk::ScriptedTerminal&, Seen& s) {
+                                        s.push_back(tk::Session::Current().Find("Players") ? "editor" : "");
+                                      }});
+       if (folder.seen != Seen{"SUB"}) return "entered " + folder.seen[0];
+       return opened.seen == Seen{"editor"} ? "" : "the league did not open";
+     }},
+    {"Left, Right, Delete",
+     []() -> std::string {
+       const auto run = RunDialog({[](tk::ScriptedTerminal& t, Seen&) {
+                                     t.type("abc").key(Key::Left).key(Key::Left).key(Key::Delete).key(Key::Right).type("x");
+                                   },
+                                   [](tk::ScriptedTerminal&, Seen& s) { s.push_back(NameBox()); }});
+       return run.seen == Seen{"acx"} ? "" : "the name read " + run.seen[0];
+     }},
+    {"Backspace",
+     []() -> std::string {
+       const auto run = RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.type("abc").key(Key::Backspace); },
+                                   [](tk::ScriptedTerminal&, Seen& s) { s.push_back(NameBox()); }});
+       return run.seen == Seen{"ab"} ? "" : "the name read " + run.seen[0];
+     }},
+    {"Up, Down, PgUp, PgDn",
+     []() -> std::string {
+       const auto run = RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.key(Key::Tab).key(Key::Down); },
+                                   [](tk::ScriptedTerminal& t, Seen& s) { s.push_back(NameBox()); t.key(Key::Up); },
+                                   [](tk::ScriptedTerminal& t, Seen& s) { s.push_back(NameBox()); t.key(Key::PageDown); },
+                                   [](tk::ScriptedTerminal& t, Seen& s) { s.push_back(NameBox()); t.key(Key::PageUp); },
+                                   [](tk::ScriptedTerminal&, Seen& s) { s.push_back(NameBox()); }});
+       const Seen expected{"BRAVO.LGE", "ALPHA.LGE", "BRAVO.LGE", "ALPHA.LGE"};
+       return run.seen == expected ? "" : "the name box read " + run.seen[0] + ", " + run.seen[1] + ", ...";
+     }},
+    {"Home, End",
+     []() -> std::string {
+       const auto list = RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.key(Key::Tab).key(Key::End); },
+                                    [](tk::ScriptedTerminal& t, Seen& s) { s.push_back(NameBox()); t.key(Key::Home); },
+                                    [](tk::ScriptedTerminal&, Seen& s) { s.push_back(NameBox()); }});
+       const auto name = RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.type("b").key(Key::Home).type("a").key(Key::End).type("c"); },
+                                    [](tk::ScriptedTerminal&, Seen& s) { s.push_back(NameBox()); }});
+       if (list.seen != Seen{"BRAVO.LGE", "ALPHA.LGE"}) return "the list went to " + list.seen[0];
+       return name.seen == Seen{"abc"} ? "" : "the name read " + name.seen[0];
+     }},
+    {"letters, in a list",
+     []() -> std::string {
+       const auto run = RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.key(Key::Tab).type("b"); },
+                                   [](tk::ScriptedTerminal&, Seen& s) { s.push_back(NameBox()); }});
+       return run.seen == Seen{"BRAVO.LGE"} ? "" : "went to " + run.seen[0];
+     }},
+    {"Enter, in a list",
+     []() -> std::string {
+       const auto file = RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.key(Key::Tab).key(Key::Enter); },
+                                    [](tk::ScriptedTerminal&, Seen& s) {
+                                      s.push_back(tk::Session::Current().Find("Players") ? "editor" : "");
+                                    }});
+       const auto folder = RunDialog({[](tk::ScriptedTerminal& t, Seen&) { Tabs(2)(t); t.key(Key::End).key(Key::Enter); },
+                                      [](tk::ScriptedTerminal&, Seen& s) { s.push_back(DirectoryShown()); }});
+       if (file.seen != Seen{"editor"}) return std::string("Enter in the Files list did not open the league");
+       return folder.seen == Seen{"SUB"} ? "" : "Enter in the Directories list entered " + folder.seen[0];
+     }},
+    {"Enter, Space",
+     []() -> std::string {
+       for (const Step& press : {Step([](tk::ScriptedTerminal& t) { t.key(Key::Enter); }),
+                                 Step([](tk::ScriptedTerminal& t) { t.type(" "); })}) {
+         const auto run = RunDialog({[&](tk::ScriptedTerminal& t, Seen&) { t.type("alpha.lge"); Tabs(4)(t); press(t); },
+                                     [](tk::ScriptedTerminal&, Seen& s) {
+                                       s.push_back(tk::Session::Current().Find("Players") ? "editor" : "");
+                                     }});
+         if (run.seen != Seen{"editor"}) return std::string("OK did not open the league named");
+       }
+       return std::string();
+     }},
+    {"Esc",
+     []() -> std::string {
+       const auto run = RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.key(Key::Escape); },
+                                   [](tk::ScriptedTerminal&, Seen& s) { s.push_back("still up"); }});
+       return run.seen.empty() && run.status == 0 ? "" : "Esc did not cancel";
+     }},
+    {"Ctrl+Z, Ctrl+C",
+     []() -> std::string {
+       const auto stopped = RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.type("ab").ctrl('z'); },
+                                       [](tk::ScriptedTerminal&, Seen& s) { s.push_back(NameBox()); }});
+       if (stopped.stops != 1 || stopped.seen != Seen{"ab"}) return std::string("Ctrl+Z did not stop and go on");
+       const auto ended = RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.interrupt(); }});
+       return ended.status == 130 ? std::string() : std::string("Ctrl+C did not leave at once");
+     }},
+    {"mouse",
+     []() -> std::string {
+       int file_col = 0, file_row = 0;
+       const auto run = RunDialog({[&](tk::ScriptedTerminal& t, Seen&) {
+                                     const tk::Control& files = Dialog().control("Files");
+                                     file_col = Dialog().client_col() + files.bounds().left + 2;
+                                     file_row = Dialog().client_row() + files.bounds().top + 2;  // the second file
+                                     t.click(file_col, file_row);
+                                   },
+                                   [&](tk::ScriptedTerminal& t, Seen& s) {
+                                     s.push_back(NameBox());
+                                     t.wheel(file_col, file_row, false).double_click(file_col, file_row - 1);
+                                   },
+                                   [](tk::ScriptedTerminal&, Seen& s) {
+                                     s.push_back(tk::Session::Current().Find("Players") ? "editor" : "");
+                                   }});
+       return run.seen == Seen{"BRAVO.LGE", "editor"} ? "" : "saw " + run.seen[0] + ", then " + run.seen.back();
+     }},
+    {"F1, Esc or Enter",
+     []() -> std::string {
+       for (const Key closing : {Key::Escape, Key::Enter, Key::F1}) {
+         const auto run = RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.key(Key::F1); },
+                                     [&](tk::ScriptedTerminal& t, Seen& s) {
+                                       s.push_back(tk::Session::Current().Find("KeyHelp") ? "open" : "closed");
+                                       t.key(closing);
+                                     },
+                                     [](tk::ScriptedTerminal&, Seen& s) {
+                                       s.push_back(tk::Session::Current().Find("KeyHelp") ? "open" : "closed");
+                                     }});
+         if (run.seen != Seen{"open", "closed"}) return std::string("F1 did not open, or the key did not close it");
+       }
+       return std::string();
+     }},
+};
+
+TEST(DialogKeyLines, EveryLineOfTheFileDialogsListDoesWhatItSays) {
+  std::vector<std::string> lines;
+  RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.key(Key::F1); },
+             [&lines](tk::ScriptedTerminal& t, Seen&) {
+               std::istringstream keys(tk::Session::Current().Find("KeyHelp")->control("Keys").Caption());
+               for (std::string line; std::getline(keys, line);)
+                 if (!line.empty()) lines.push_back(line);
+               t.key(Key::Escape);
+             }});
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) {
+    const auto check = kDialogLineChecks.find(line);
+    if (check == kDialogLineChecks.end()) {
+      ADD_FAILURE() << "no check drives the listed keys " << line;
+      continue;
+    }
+    EXPECT_EQ(check->second(), "") << line;
+  }
+  for (const auto& [keys, check] : kDialogLineChecks)
     EXPECT_NE(std::find(lines.begin(), lines.end(), keys), lines.end()) << keys << " is checked but not listed";
 }
 
