@@ -416,4 +416,27 @@ TEST(StopTest, AStopWhileALeagueLoadsWaitsForTheLoadingToEnd) {
   EXPECT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the program did not end";
 }
 
+// A stop the program cannot catch (SIGSTOP) leaves it no time to put the
+// terminal back: the shell writes over its window. Continued (fg), it
+// draws the window again whole.
+TEST(StopTest, AfterAStopItCouldNotCatchFgDrawsTheWindowAgain) {
+  TempDir dir;
+  ASSERT_TRUE(e2e::WriteDemoLeague(dir.path()));
+  TmuxSession tmux(e2e::ShellIn(dir.path()));
+  tmux.send_bytes("sh -c 'echo $$ > pid; exec \"$0\" DEMO.LGE' '" QUILLMOOR_BINARY "'");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "pid"));
+  const int program = std::stoi(FirstLine(dir / "pid"));
+  ASSERT_TRUE(tmux.wait_for_text("Quillmoor v1.0"));
+  const std::vector<std::string> window = tmux.rows();
+  kill(program, SIGSTOP);
+  ASSERT_TRUE(tmux.wait_for_text("Stopped"));
+  ASSERT_NE(tmux.rows(), window);
+  tmux.send_bytes("fg");
+  tmux.send_keys({"Enter"});
+  EXPECT_TRUE(TmuxSession::wait_until([&] { return tmux.rows() == window; })) << "not drawn again whole";
+  tmux.send_keys({"M-x"});  // nothing changed: no question
+  EXPECT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the program did not end";
+}
+
 }  // namespace

@@ -172,10 +172,14 @@ InputEvent CursesTerminal::State::wait_for_event(int timeout_ms) {
   for (;;) {
     decode_unread();
     if (interrupted) return EventOfType(InputEvent::Type::Interrupt);
-    if (stop_asked && stop_requests->take()) {
+    if (stop_asked) {
       stop_asked = false;
-      suspend();
-      continue;
+      const StopRequests::Taken taken = stop_requests->take();
+      if (taken.stop) {
+        suspend();
+        continue;
+      }
+      if (taken.continued) take_terminal_again();
     }
     if (!ready.empty()) {
       InputEvent event = std::move(ready.front());

@@ -71,6 +71,10 @@ struct CursesTerminal::State {
   // stops, and once it is continued in the foreground the terminal is set
   // up again and the last frame drawn whole.
   void suspend();
+  // Continued after a stop it could not catch (SIGSTOP): curses' own modes
+  // and this program's are set again, and every cell drawn afresh over
+  // whatever the terminal shows now.
+  void take_terminal_again();
   void set_up_colours();
   void shut_down();
 

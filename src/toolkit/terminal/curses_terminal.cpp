@@ -172,6 +172,19 @@ void CursesTerminal::State::suspend() {
   cursor_state = -1;
   show_cursor(false);
   draw();
+  // The continue that ended the stop above has been answered.
+  stop_requests->take();
+}
+
+void CursesTerminal::State::take_terminal_again() {
+  reset_prog_mode();
+  putp(kInputModesOn);
+  std::fflush(stdout);
+  mousemask(kMouseEvents, nullptr);
+  cursor_state = -1;
+  show_cursor(false);
+  clearok(curscr, TRUE);
+  draw();
 }
 
 CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) { state_->start(); }

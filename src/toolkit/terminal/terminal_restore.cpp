@@ -73,10 +73,13 @@ void OnStop(int signal_number) {
 // One process-wide pipe: there is one terminal.
 std::array<int, 2> g_stop_pipe{-1, -1};
 
-void OnStopRequest(int) {
+constexpr char kStopByte = 's';
+constexpr char kContinueByte = 'c';
+
+void OnStopRequest(int signal_number) {
   const int saved_errno = errno;
-  const char byte = 1;
-  // A full pipe already says that a stop was asked for.
+  const char byte = signal_number == SIGCONT ? kContinueByte : kStopByte;
+  // A full pipe already holds a byte of each kind that came.
   [[maybe_unused]] const ssize_t written = ::write(g_stop_pipe[1], &byte, 1);
   errno = saved_errno;
 }
@@ -187,11 +190,13 @@ StopRequests::StopRequests() {
   action.sa_handler = OnStopRequest;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTSTP, &action, &previous_action_);
+  sigaction(SIGTSTP, &action, &previous_stop_);
+  sigaction(SIGCONT, &action, &previous_continue_);
 }
 
 StopRequests::~StopRequests() {
-  sigaction(SIGTSTP, &previous_action_, nullptr);
+  sigaction(SIGTSTP, &previous_stop_, nullptr);
+  sigaction(SIGCONT, &previous_continue_, nullptr);
   for (int& fd : g_stop_pipe) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -200,11 +205,15 @@ StopRequests::~StopRequests() {
 
 int StopRequests::fd() const { return g_stop_pipe[0]; }
 
-bool StopRequests::take() {
-  bool asked = false;
+StopRequests::Taken StopRequests::take() {
+  Taken taken;
   std::array<char, 64> bytes{};
-  while (g_stop_pipe[0] >= 0 && ::read(g_stop_pipe[0], bytes.data(), bytes.size()) > 0) asked = true;
-  return asked;
+  for (ssize_t n = 0; g_stop_pipe[0] >= 0 && (n = ::read(g_stop_pipe[0], bytes.data(), bytes.size())) > 0;)
+    for (ssize_t i = 0; i < n; ++i) {
+      if (bytes[static_cast<size_t>(i)] == kStopByte) taken.stop = true;
+      if (bytes[static_cast<size_t>(i)] == kContinueByte) taken.continued = true;
+    }
+  return taken;
 }
 
 void StopJobUntilContinued() { StopJobWith(SIGTSTP); }

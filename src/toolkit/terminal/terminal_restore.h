@@ -74,7 +74,9 @@ class RestoreWhileStopped {
 // handler wakes the input loop through a pipe, and the terminal stops the
 // program itself at its next wait for input, where no step is half done (a
 // league loading, a record being written) and the terminal can be put back
-// whole first.
+// whole first. A continue (SIGCONT) is noted the same way: after a stop
+// the program could not catch (SIGSTOP), the terminal may show what others
+// wrote meanwhile, and the program draws everything again.
 class StopRequests {
  public:
   StopRequests();
@@ -82,13 +84,18 @@ class StopRequests {
   StopRequests(const StopRequests&) = delete;
   StopRequests& operator=(const StopRequests&) = delete;
 
+  struct Taken {
+    bool stop = false;       // SIGTSTP came
+    bool continued = false;  // SIGCONT came
+  };
   // The pipe end to poll for reading.
   int fd() const;
-  // Empties the pipe; true when a stop was asked for since the last call.
-  bool take();
+  // Empties the pipe: what came since the last call.
+  Taken take();
 
  private:
-  struct sigaction previous_action_{};
+  struct sigaction previous_stop_{};
+  struct sigaction previous_continue_{};
 };
 
 // Stops the program's whole job, as the terminal's Ctrl+Z would (SIGTSTP,
