@@ -7,6 +7,7 @@
 // about a record changed on disk opens on No, so that Enter writes nothing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,22 @@ TEST(QuestionKeys, TheFocusedButtonShowsWhichAnswerEnterGives) {
     }));
     RunScripted(t, [&] { tk::Session::Current().MsgBox("Proceed?", c.buttons, "Question"); });
     EXPECT_EQ(framed, c.framed) << c.keys;
+  }
+}
+
+// A click on a button answers with it, whichever button has the focus.
+TEST(QuestionKeys, AClickOnAButtonAnswersWithIt) {
+  for (const int16_t index : {0, 1, 2}) {
+    tk::ScriptedTerminal t;
+    t.on_script_end(Bounded([index](tk::ScriptedTerminal& s) {
+      const tk::Form& box = *tk::Session::Current().Find("MsgBox");
+      const tk::Control& button = box.control("Command1", index);
+      s.click(box.client_col() + button.bounds().left + 3, box.client_row() + button.bounds().top + 1);
+    }));
+    int16_t answer = 0;
+    RunScripted(t, [&] { answer = tk::Session::Current().MsgBox("Proceed?", kYesNoCancel, "Question"); });
+    EXPECT_EQ(answer, (std::array<int16_t, 3>{tk::kAnswerYes, tk::kAnswerNo, tk::kAnswerCancel}[static_cast<size_t>(index)]))
+        << "button " << index;
   }
 }
 
