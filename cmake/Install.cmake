@@ -65,7 +65,7 @@ set(CPACK_PACKAGE_DESCRIPTION [[
 Quillmoor opens a league of a football-management game (a league file,
 which it only reads, and the player file of the same name), works out which
 players no team's roster names, and lists the rookies and the free agents in
-an 80 x 23 character-mode editor with keyboard and mouse. An edited player is
+an 80 x 25 character-mode editor with keyboard and mouse. An edited player is
 saved by rewriting his one record in place; no other byte changes.
 .
 --check, --list and --import work without a terminal, for scripts: a

@@ -167,15 +167,22 @@ Keys in the editor:
   Up, Down, PgUp, PgDn, Home, End
                             move in a list
   letters in a list         find a player by last name, then first name
-  Alt+Down or F4            open the position list
-  Enter                     act on the focused button; in the file dialog, open
-  Esc                       cancel a dialog
-  Ctrl+C                    leave at once, writing nothing
+  Alt+Down or F4            open the position list; Enter keeps the position
+                            chosen there, Esc puts back the one it had
+  Enter, Space              act on the focused button; in the file dialog,
+                            Enter opens
+  Left, Right, Tab          in a question, move between its buttons; Y, N, C
+                            answer at once; Esc is Cancel (or No)
+  Esc                       cancel a dialog or a question, close a list
+  Ctrl+Z                    stop; fg in the shell brings the editor back
+  Ctrl+C                    leave at once; the player being edited is not
+                            saved (players saved before stay saved)
 
 Exit status:
   0    normal end; --check: the league loads in the editor
   1    --check, --list: the league would be refused or end in the error report;
-       or the output could not be written (a full disk)
+       or the output could not be written (a full disk);
+       the editor found no terminal
        --import: refused, nothing was written (or what was written got its
        old bytes back)
   2    wrong arguments
@@ -183,9 +190,10 @@ Exit status:
        be undone, which the next run undoes; or another program replaced the
        player file meanwhile): standard error names them
   130  interrupted by Ctrl+C; 128 + N after signal N: 129 the terminal gone
-       (SIGHUP), 143 SIGTERM, 131 SIGQUIT; nothing was written, but for an
-       --import whose records were being written: the signal is held until
-       they are all written or all have their old bytes back, as it says
+       (SIGHUP), 143 SIGTERM, 131 SIGQUIT; the player being edited is not
+       saved (players saved before stay saved); an --import whose records
+       were being written holds the signal until they are all written or all
+       have their old bytes back, as it says
   141  --help, --version, --check, --list: the pipe the output went to was
        closed (quillmoor --list rookies L.LGE | head): ended by SIGPIPE,
        quietly, as other tools are

@@ -78,6 +78,10 @@ LeagueSurvey SurveyLeague(tk::FileServices& files, const std::string& given, Pla
     survey.trailing_bytes = survey.player_bytes % kPlayerRecordLength;
     const LeagueTeams teams = ScanLeagueTeams(files);
     survey.teams = static_cast<int64_t>(teams.positions.size());
+    if (teams.positions.empty()) {
+      survey.problems.push_back({"refused", NoTeamRecordRefusal(survey.league_path)});
+      return survey;
+    }
     const auto on_roster = MarkRosters(teams, survey.whole_records, survey.problems);
     FindPools(files, on_roster, survey);
   } catch (const tk::RuntimeError& error) {

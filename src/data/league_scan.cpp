@@ -62,6 +62,10 @@ LeagueTeams ScanLeagueTeams(tk::FileServices& files, const std::function<void(in
   return teams;
 }
 
+std::string NoTeamRecordRefusal(const std::string& league_path) {
+  return "The file " + league_path + " holds no team record: it is not a league file.";
+}
+
 bool TeamRecordBeforeStart(int32_t position) { return position < 1; }
 
 std::string TeamRecordBeforeStartProblem(int16_t team, int32_t position) {

@@ -26,6 +26,10 @@ struct LeagueTeams {
 // More than 32,767 records is the runtime error "Overflow".
 LeagueTeams ScanLeagueTeams(tk::FileServices& files, const std::function<void(int64_t scanned)>& after_piece = {});
 
+// Why a league file without a single team record is refused: it is no
+// league file, and every rostered player would be offered as a free agent.
+std::string NoTeamRecordRefusal(const std::string& league_path);
+
 // The team record at position cannot be read: its tag lies in the first
 // 5 bytes ("Bad record number").
 bool TeamRecordBeforeStart(int32_t position);

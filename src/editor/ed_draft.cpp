@@ -87,6 +87,17 @@ bool OpenNamedLeague(const std::string& given, std::string& name) {
   return OpenLeagueFiles(name);
 }
 
+// A file without a single team record is no league: were it taken, every
+// rostered player would be offered as a free agent. It is closed unchanged
+// and the dialog comes back.
+void RefuseTeamlessLeague() {
+  tk::Session& session = tk::Session::Current();
+  session.Unload(Plswait());
+  const std::string refusal = NoTeamRecordRefusal(Files().path(kLeagueFile));
+  Files().close({kLeagueFile, kPlayerFile});
+  session.MsgBox(refusal);
+}
+
 }  // namespace
 
 RookiesAsRead TakeRookiesAsRead() { return std::exchange(Rookies, {}); }
@@ -106,12 +117,17 @@ int16_t Main(const std::string& named_league) {
     session.Show(Beg(), true);
   else
     opened = OpenNamedLeague(named_league, name);
-  while (!opened) {
-    SelectLeagueFile(name, cancel);
-    if (cancel != 0) return cancel;
-    opened = OpenLeagueFiles(name);
+  for (;;) {
+    while (!opened) {
+      SelectLeagueFile(name, cancel);
+      if (cancel != 0) return cancel;
+      opened = OpenLeagueFiles(name);
+    }
+    LoadTeams();
+    if (TeamCount > 0) break;
+    RefuseTeamlessLeague();
+    opened = false;
   }
-  LoadTeams();
   RookieCount = FindRookies();
   FreeAgentCount = FindFreeAgents();
   // The passes' read-ahead is of no use to the editor, which reads single

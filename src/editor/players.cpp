@@ -357,7 +357,7 @@ bool MayWriteOver(int16_t record, std::array<uint8_t, kPlayerRecordLength>& on_d
   return tk::Session::Current().MsgBox(
              "This player was changed on disk by another program since he was loaded. Overwrite that change "
              "with the one made here?",
-             tk::kMsgBoxYesNo, " System Message ") == tk::kAnswerYes;
+             tk::kMsgBoxYesNo + tk::kMsgBoxDefaultButton2, " System Message ") == tk::kAnswerYes;
 }
 
 // Writes the boxes into the loaded player's record on disk. False, after
@@ -470,19 +470,21 @@ tk::ItemList::SearchFields PoolLineNames(std::string_view line) {
 }
 
 // What F1 shows: the editor's keys.
-constexpr std::array<tk::KeyHelpLine, 13> kEditorKeys{{
+constexpr std::array<tk::KeyHelpLine, 15> kEditorKeys{{
     {"Tab, Shift+Tab", "next / previous field"},
-    {"Up, Down, PgUp, PgDn", "move in the list; the player there is loaded"},
+    {"Up, Down, PgUp, PgDn", "move in the list, loading the player there"},
     {"Home, End", "first / last line, or start / end of a box"},
-    {"letters, in the list", "find a player by last name, then first name"},
+    {"Left, Right, Delete, Backspace", "edit a box; Backspace also in the search"},
+    {"letters, in the list", "find a player by last, then first name"},
     {"Shift+Tab, Up, Down", "from the list: Rookies or Free Agents"},
-    {"Alt+Down or F4", "open the position list; Enter or Esc close it"},
+    {"Alt+Down, Alt+Up, F4", "open / close the position list"},
+    {"Enter, Esc, in it", "keep the new entry / put back the old one"},
+    {"Enter, Space", "the focused button"},
     {"Alt+S or F2", "save the player"},
-    {"Alt+X or F10", "leave; a changed player is asked about first"},
+    {"Alt+X or F10", "leave; a changed player is asked about"},
     {"Esc, then S or X", "as Alt+S, Alt+X, where Alt types letters"},
-    {"Ctrl+C", "leave at once, writing nothing"},
-    {"mouse", "click fields, buttons, lines, the scroll bar;"},
-    {"", "double-click a line to read the player afresh"},
+    {"Ctrl+Z, Ctrl+C", "stop until fg / leave, writing nothing"},
+    {"mouse", "click, wheel; double-click reads afresh"},
     {"F1, Esc or Enter", "close this window"},
 }};
 

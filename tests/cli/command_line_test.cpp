@@ -15,6 +15,7 @@
 namespace {
 
 using testing_support::LeagueBytes;
+using testing_support::RosterOf;
 using testing_support::PlayerFileBytes;
 using testing_support::PlayerFields;
 using testing_support::RunProcess;
@@ -57,12 +58,12 @@ void ExpectStream(const std::string& what, const std::string& got, const Expecte
 
 TEST(CommandLine, EachFormHasItsStatusAndOutput) {
   TempDir dir;
-  // A sound league of two players, one a rookie.
+  // A sound league of two players, one a rookie, whom its team names.
   std::vector<PlayerFields> players(2);
   players[1].years = 0;
-  WriteFileBytes(dir / "L.LGE", LeagueBytes(200, {}));
+  WriteFileBytes(dir / "L.LGE", LeagueBytes(400, {{0, RosterOf(2)}}));
   WriteFileBytes(dir / "L.PYR", PlayerFileBytes(players));
-  WriteFileBytes(dir / "-odd.LGE", LeagueBytes(200, {}));
+  WriteFileBytes(dir / "-odd.LGE", LeagueBytes(400, {{0, RosterOf(2)}}));
   WriteFileBytes(dir / "-odd.PYR", PlayerFileBytes(players));
   const std::string check_of_l = "league file: " + (dir / "L.LGE").string() + "\n";
   const std::string csv_header = "record,last name,first name,position,years,actual AC,";
@@ -153,7 +154,7 @@ TEST(CommandLine, OutputThatCannotBeWrittenFails) {
   TempDir dir;
   std::vector<PlayerFields> players(3);
   players[1].years = 0;
-  WriteFileBytes(dir / "L.LGE", LeagueBytes(200, {}));
+  WriteFileBytes(dir / "L.LGE", LeagueBytes(400, {{0, RosterOf(2)}}));
   WriteFileBytes(dir / "L.PYR", PlayerFileBytes(players));
   const std::vector<std::pair<std::string, std::string>> cases{
       {"--version", "quillmoor: the output could not be written\n"},
@@ -176,7 +177,7 @@ TEST(CommandLine, ClosedPipeEndsQuietlyBySigpipe) {
   TempDir dir;
   std::vector<PlayerFields> players(3);
   players[1].years = 0;
-  WriteFileBytes(dir / "L.LGE", LeagueBytes(200, {}));
+  WriteFileBytes(dir / "L.LGE", LeagueBytes(400, {{0, RosterOf(2)}}));
   WriteFileBytes(dir / "L.PYR", PlayerFileBytes(players));
   const std::vector<std::vector<std::string>> cases{
       {"--version"}, {"--help"}, {"--check", "L.LGE"}, {"--list", "rookies", "L.LGE"}};

@@ -4,6 +4,7 @@
 // the exit status, and both files unchanged afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -162,12 +163,68 @@ TEST(LeagueCheck, RefusedLeaguesAreNamedAndFail) {
 
 TEST(LeagueCheck, PlayerFileThatMayOnlyBeReadIsCheckedAsItIs) {
   TempDir dir;
-  WriteFileBytes(dir / "RO.LGE", LeagueBytes(300, {}));
-  WriteFileBytes(dir / "RO.PYR", PlayerFileBytes(Veterans(5)));
+  // Five free agents, and a rookie whom the team names.
+  auto players = Veterans(6);
+  players[5].years = 0;
+  WriteFileBytes(dir / "RO.LGE", LeagueBytes(300, {{0, testing_support::RosterOf(6)}}));
+  WriteFileBytes(dir / "RO.PYR", PlayerFileBytes(players));
   std::filesystem::permissions(dir / "RO.PYR", std::filesystem::perms::owner_read);
   const auto result = RunProcess({QUILLMOOR_BINARY, "--check", "ro.lge"}, dir.path());
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_NE(result.out.find("free agents: 5\n"), std::string::npos) << result.out;
+}
+
+// A file without a single team record is no league file, whatever it
+// holds: --check, --list and --import refuse it with the same words, status
+// 1 and no file changed, where it would otherwise offer every player of the
+// player file as a free agent.
+TEST(LeagueCheck, AFileWithoutATeamRecordIsRefusedByEveryBatchRun) {
+  std::vector<uint8_t> noise(4000);
+  uint32_t state = 12345;
+  for (uint8_t& byte : noise) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<uint8_t>(state >> 24);
+  }
+  const auto text = [](std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> league;
+  } cases[] = {
+      {"hello", text("hello")},
+      {"empty", {}},
+      {"random bytes", noise},
+      {"zero bytes", std::vector<uint8_t>(1000, 0)},
+      {"near-miss tags", text("t00: T00; T0O: T00 : T00")},
+  };
+  auto players = Veterans(5);
+  players[4].years = 0;
+  for (const auto& c : cases) {
+    ASSERT_EQ(std::search(c.league.begin(), c.league.end(), kTeamTag.begin(), kTeamTag.end()), c.league.end())
+        << c.what;
+    TempDir dir;
+    WriteFileBytes(dir / "NOT.LGE", c.league);
+    WriteFileBytes(dir / "NOT.PYR", PlayerFileBytes(players));
+    WriteFileBytes(dir / "in.csv", text("record,last name\r\n1,Changed\r\n"));
+    const auto before = SnapshotTree(dir.path());
+    const std::string refusal =
+        "The file " + (dir / "NOT.LGE").string() + " holds no team record: it is not a league file.";
+
+    const auto check = RunProcess({QUILLMOOR_BINARY, "--check", "NOT.LGE"}, dir.path());
+    EXPECT_EQ(check.status, 1) << c.what;
+    EXPECT_EQ(Problems({check.status, Lines(check.out), check.err}), std::vector<std::string>{"refused: " + refusal})
+        << c.what;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--list", "free-agents", "NOT.LGE"}, {"--list", "rookies", "NOT.LGE"},
+          {"--import", "in.csv", "NOT.LGE"}, {"--import", "in.csv", "--dry-run", "NOT.LGE"}}) {
+      std::vector<std::string> command{QUILLMOOR_BINARY};
+      command.insert(command.end(), args.begin(), args.end());
+      const auto run = RunProcess(command, dir.path());
+      EXPECT_EQ(run.status, 1) << c.what << ", " << args[0];
+      EXPECT_EQ(run.out, "") << c.what << ", " << args[0];
+      EXPECT_NE(run.err.find(refusal), std::string::npos) << c.what << ", " << args[0] << ": " << run.err;
+    }
+    EXPECT_EQ(SnapshotTree(dir.path()), before) << c.what;
+  }
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST(PoolList, ANameIsQuotedWhereASpreadsheetWouldSplitOrTrimIt) {
     players.push_back(p);
   }
   TempDir dir;
-  WriteFileBytes(dir / "POOL.LGE", LeagueBytes(400, {}));
+  WriteFileBytes(dir / "POOL.LGE", LeagueBytes(400, {{0, testing_support::RosterOf(1)}}));
   WriteFileBytes(dir / "POOL.PYR", PlayerFileBytes(players));
   const auto result = RunProcess({QUILLMOOR_BINARY, "--list", "rookies", "POOL.LGE"}, dir.path());
   ASSERT_EQ(result.status, 0) << result.err;

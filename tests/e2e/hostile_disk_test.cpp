@@ -75,7 +75,9 @@ TEST(HostileDisk, ASaveOnAFullDiskThatStopsHalfWayLeavesTheRecordAsItWas) {
   players.resize(static_cast<size_t>(page), 0);
   WriteFileBytes(disk.path() / "FULL.PYR", players);
   ASSERT_EQ(::truncate((disk.path() / "FULL.PYR").c_str(), 100 * kRecord), 0);
-  WriteFileBytes(disk.path() / "FULL.LGE", std::vector<uint8_t>(200, 'x'));
+  // One team, whose roster names the last record, a rookie (a hole of zero
+  // bytes) like every record after 80.
+  WriteFileBytes(disk.path() / "FULL.LGE", testing_support::LeagueBytes(400, {{0, testing_support::RosterOf(100)}}, 'x'));
   FillUp(disk.path() / "FILLER");
   const auto before = ReadFileBytes(disk.path() / "FULL.PYR");
 

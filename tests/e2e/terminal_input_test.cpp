@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <memory>
@@ -200,6 +201,14 @@ bool RunsInForeground(int pid) {
   return state != 'T' && group == foreground;
 }
 
+// Whether the process is stopped (state T).
+bool IsStopped(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && stat.substr(name_end + 1, 3) == " T ";
+}
+
 // Runs the program as a job of the pane's shell (which first writes its
 // terminal's modes to "before"), lets it end at the error report's prompt
 // and stops it there; the shell then writes the modes it has to "stopped".
@@ -284,6 +293,149 @@ TEST(StopTest, BracketedPasteIsOffWhileStoppedAndOnAgainAfterwards) {
   tmux.paste("ab\tcd");
   EXPECT_TRUE(TmuxSession::wait_until([&] { return tmux.shows("abcd"); })) << "the paste brackets were not on again";
   tmux.send_keys({"Escape"});
+  EXPECT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the program did not end";
+}
+
+// Ctrl+Z in the editor, with a player changed and the caret in his name:
+// while the job is stopped the shell has its terminal as the program found
+// it (the same modes, the normal screen, no mouse tracking, no bracketed
+// paste, the cursor shown); fg draws the window again as it was, and the
+// edit goes on where it stopped. A stop sent from outside (SIGTSTP) does
+// the same, and a job continued in the background (bg) waits stopped until
+// it is brought forward.
+TEST(StopTest, CtrlZStopsWithTheTerminalPutBackAndFgDrawsTheWindowAgain) {
+  TempDir dir;
+  ASSERT_TRUE(e2e::WriteDemoLeague(dir.path()));
+  TmuxSession tmux(e2e::ShellIn(dir.path()));
+  tmux.send_bytes("bind 'set enable-bracketed-paste off'; stty -g > before; sh -c 'echo $$ > pid; exec \"$0\" DEMO.LGE' '" QUILLMOOR_BINARY "'");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "pid"));
+  const int program = std::stoi(FirstLine(dir / "pid"));
+  ASSERT_TRUE(tmux.wait_for_text("Quillmoor v1.0"));
+  tmux.send_keys({"Tab"});
+  tmux.send_bytes("Zed");
+  ASSERT_TRUE(tmux.wait_for_text("Quillmoor v1.0 *"));
+  const std::vector<std::string> window = tmux.rows();
+
+  const auto stop_and_look = [&](const std::string& tag, const std::function<void()>& stop) {
+    stop();
+    ASSERT_TRUE(tmux.wait_for_text("Stopped")) << tag;
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return !tmux.shows("Quillmoor v1.0"); })) << tag;
+    const testing_support::PaneState pane = tmux.pane_state();
+    EXPECT_FALSE(pane.alternate_screen) << tag;
+    EXPECT_FALSE(pane.mouse_tracking) << tag;
+    EXPECT_TRUE(pane.cursor_visible) << tag;
+    const std::filesystem::path stopped = dir / ("stopped-" + tag);
+    tmux.send_bytes("clear; stty -g > " + stopped.string());
+    tmux.send_keys({"Enter"});
+    ASSERT_TRUE(Written(stopped)) << tag;
+    EXPECT_EQ(FirstLine(stopped), FirstLine(dir / "before")) << tag << ": the modes while stopped";
+  };
+  stop_and_look("ctrl-z", [&] { tmux.send_keys({"C-z"}); });
+  // Bracketed paste is off: cat, run in the foreground, gets the paste
+  // without its brackets.
+  tmux.send_bytes("sh -c 'echo $$ > cat-pid; exec cat' > pasted");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "cat-pid"));
+  const int cat = std::stoi(FirstLine(dir / "cat-pid"));
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return RunsInForeground(cat); }));
+  tmux.paste("p");
+  tmux.send_keys({"C-d", "C-d"});
+  ASSERT_TRUE(Written(dir / "pasted"));
+  EXPECT_EQ(FirstLine(dir / "pasted"), "p") << "the paste brackets were still on";
+
+  tmux.send_bytes("fg");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return tmux.rows() == window; })) << "not drawn again as it was";
+
+  stop_and_look("sigtstp", [&] { kill(program, SIGTSTP); });
+  // The shell learns of the second stop when it looks at its jobs.
+  tmux.send_bytes("bg; until jobs %1 | grep -q Stopped; do sleep 0.05; done; echo waited > bg-waited");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "bg-waited")) << "bg did not wait stopped";
+  EXPECT_TRUE(IsStopped(program));
+  EXPECT_FALSE(tmux.shows("Quillmoor v1.0"));
+  tmux.send_bytes("fg");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return tmux.rows() == window; })) << "not drawn again after bg, fg";
+  tmux.send_bytes("s");
+  EXPECT_TRUE(tmux.wait_for_text("Zeds")) << "the edit did not go on where it stopped";
+  e2e::LeaveDroppingChanges(tmux);
+  EXPECT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the program did not end";
+}
+
+// Started in the background (&), the program waits stopped, before it
+// touches the terminal: the shell keeps its modes and its screen, and fg
+// brings the editor up.
+TEST(StopTest, ABackgroundStartWaitsStoppedUntilFg) {
+  TempDir dir;
+  ASSERT_TRUE(e2e::WriteDemoLeague(dir.path()));
+  TmuxSession tmux(e2e::ShellIn(dir.path()));
+  tmux.send_bytes("stty -g > before; sh -c 'echo $$ > pid; exec \"$0\" DEMO.LGE' '" QUILLMOOR_BINARY "' &");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "pid"));
+  const int program = std::stoi(FirstLine(dir / "pid"));
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return IsStopped(program); })) << "it did not wait stopped";
+  tmux.send_bytes("stty -g > meanwhile");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "meanwhile"));
+  EXPECT_EQ(FirstLine(dir / "meanwhile"), FirstLine(dir / "before"));
+  EXPECT_FALSE(tmux.shows("Quillmoor v1.0"));
+  EXPECT_FALSE(tmux.pane_state().alternate_screen);
+  tmux.send_bytes("fg");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for_text("Quillmoor v1.0")) << "fg did not bring the editor up";
+  tmux.send_keys({"M-x"});  // nothing changed: no question
+  EXPECT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the program did not end";
+}
+
+// A stop sent while the league loads (every read of it slowed down) waits
+// until the loading has ended: the job stops with the editor's window set
+// up, and fg shows the editor at once, not the progress window.
+TEST(StopTest, AStopWhileALeagueLoadsWaitsForTheLoadingToEnd) {
+  TempDir dir;
+  ASSERT_TRUE(e2e::WriteDemoLeague(dir.path()));
+  TmuxSession tmux(e2e::ShellIn(dir.path()));
+  // The sanitizers' runtime would refuse a library loaded ahead of it.
+  tmux.send_bytes("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD='" SLOW_READS_LIBRARY "' SLOW_READS_MS=100 sh -c 'echo $$ > pid; exec \"$0\" DEMO.LGE' '" QUILLMOOR_BINARY "'");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "pid"));
+  const int program = std::stoi(FirstLine(dir / "pid"));
+  ASSERT_TRUE(tmux.wait_for_text("Please Wait"));
+  kill(program, SIGTSTP);
+  ASSERT_TRUE(TmuxSession::wait_until([&] { return IsStopped(program); }, std::chrono::seconds(60)));
+  tmux.send_bytes("fg");
+  tmux.send_keys({"Enter"});
+  bool progress_seen = false;
+  ASSERT_TRUE(TmuxSession::wait_until([&] {
+    progress_seen = progress_seen || tmux.shows("Looking For") || tmux.shows("Processing Rosters");
+    return tmux.shows("Quillmoor v1.0");
+  })) << "fg did not bring the editor up";
+  EXPECT_FALSE(progress_seen) << "it stopped while the league was loading";
+  tmux.send_keys({"M-x"});  // nothing changed: no question
+  EXPECT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the program did not end";
+}
+
+// A stop the program cannot catch (SIGSTOP) leaves it no time to put the
+// terminal back: the shell writes over its window. Continued (fg), it
+// draws the window again whole.
+TEST(StopTest, AfterAStopItCouldNotCatchFgDrawsTheWindowAgain) {
+  TempDir dir;
+  ASSERT_TRUE(e2e::WriteDemoLeague(dir.path()));
+  TmuxSession tmux(e2e::ShellIn(dir.path()));
+  tmux.send_bytes("sh -c 'echo $$ > pid; exec \"$0\" DEMO.LGE' '" QUILLMOOR_BINARY "'");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(Written(dir / "pid"));
+  const int program = std::stoi(FirstLine(dir / "pid"));
+  ASSERT_TRUE(tmux.wait_for_text("Quillmoor v1.0"));
+  const std::vector<std::string> window = tmux.rows();
+  kill(program, SIGSTOP);
+  ASSERT_TRUE(tmux.wait_for_text("Stopped"));
+  ASSERT_NE(tmux.rows(), window);
+  tmux.send_bytes("fg");
+  tmux.send_keys({"Enter"});
+  EXPECT_TRUE(TmuxSession::wait_until([&] { return tmux.rows() == window; })) << "not drawn again whole";
+  tmux.send_keys({"M-x"});  // nothing changed: no question
   EXPECT_TRUE(TmuxSession::wait_until([&] { return kill(program, 0) != 0; })) << "the program did not end";
 }
 

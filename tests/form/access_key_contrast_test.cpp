@@ -118,7 +118,7 @@ TEST(AccessKeyContrast, EveryButtonOfEveryWindowInSixteenAndEightColours) {
     const char* name;
     int16_t buttons;
     int keyed;
-  } boxes[] = {{"OK box", tk::kMsgBoxOk, 0}, {"Yes/No box", tk::kMsgBoxYesNo, 2},
+  } boxes[] = {{"OK box", tk::kMsgBoxOk, 1}, {"Yes/No box", tk::kMsgBoxYesNo, 2},
                {"Yes/No/Cancel box", tk::kMsgBoxYesNoCancel, 3}};
   for (const auto& b : boxes) {
     int16_t answer = 0;

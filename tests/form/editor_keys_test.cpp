@@ -171,10 +171,12 @@ TEST_F(EditorKeys, EscThenSAtAPersonsPaceSaves) {
   EXPECT_EQ(std::string(bytes.begin() + kLastNameOffset, bytes.begin() + kLastNameOffset + 4), std::string("Zed\0", 4));
 }
 
-// Esc and a letter that is no access key of the editor are the two keys
-// they were typed as, so a number box beeps at both and keeps its text;
-// one that is (S) saves, whether the two come at a person's pace or at once
-// as a terminal sends Alt+letter, in capitals and small letters alike.
+// Esc and then, at a person's pace, a letter that is no access key of the
+// editor are the two keys they were typed as, so a number box beeps at
+// both and keeps its text; the two at once, as a terminal sends
+// Alt+letter, are one key that is no key: one beep, nothing typed. An
+// access key's letter (S) saves either way, in capitals and small letters
+// alike.
 TEST_F(EditorKeys, EscThenALetterIsAltOnlyWhereItIsAnAccessKey) {
   const struct {
     const char* what;
@@ -185,8 +187,8 @@ TEST_F(EditorKeys, EscThenALetterIsAltOnlyWhereItIsAnAccessKey) {
   } cases[] = {
       {"paced q", [](tk::ScriptedTerminal& t, char c) { t.key(Key::Escape).after(300).type(std::string(1, c)); }, 'q', 2, false},
       {"paced Q", [](tk::ScriptedTerminal& t, char c) { t.key(Key::Escape).after(300).type(std::string(1, c)); }, 'Q', 2, false},
-      {"together q", [](tk::ScriptedTerminal& t, char c) { t.escape_with(c); }, 'q', 2, false},
-      {"together Q", [](tk::ScriptedTerminal& t, char c) { t.escape_with(c); }, 'Q', 2, false},
+      {"together q", [](tk::ScriptedTerminal& t, char c) { t.escape_with(c); }, 'q', 1, false},
+      {"together Q", [](tk::ScriptedTerminal& t, char c) { t.escape_with(c); }, 'Q', 1, false},
       {"together s", [](tk::ScriptedTerminal& t, char c) { t.escape_with(c); }, 's', 0, true},
       {"together S", [](tk::ScriptedTerminal& t, char c) { t.escape_with(c); }, 'S', 0, true},
       {"paced S", [](tk::ScriptedTerminal& t, char c) { t.key(Key::Escape).after(300).type(std::string(1, c)); }, 'S', 0, true},

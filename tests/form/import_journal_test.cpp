@@ -36,7 +36,7 @@ struct CutOffLeague {
   std::vector<uint8_t> players, old_second;
   std::vector<uint8_t> journal;
   CutOffLeague() {
-    WriteFileBytes(dir / "L.LGE", LeagueBytes(200, {}));
+    WriteFileBytes(dir / "L.LGE", LeagueBytes(400, {{0, testing_support::RosterOf(2)}}));
     std::vector<PlayerFields> records(3);
     records[1].years = 0;
     records[1].last = "Imported";

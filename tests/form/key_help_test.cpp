@@ -130,13 +130,16 @@ TEST_F(KeyHelp, TheEditorsKeysCloseLeavingTheEditorAsItWas) {
          [&](tk::ScriptedTerminal& t) {
            ExpectHelpShown("Keys of the editor");
            ExpectLine("Tab, Shift+Tab", "next / previous field");
-           ExpectLine("letters, in the list", "find a player by last name, then first name");
+           ExpectLine("letters, in the list", "find a player by last, then first name");
            ExpectLine("Alt+S or F2", "save the player");
-           ExpectLine("Alt+X or F10", "leave; a changed player is asked about first");
+           ExpectLine("Alt+X or F10", "leave; a changed player is asked about");
            ExpectLine("Esc, then S or X", "as Alt+S, Alt+X, where Alt types letters");
-           ExpectLine("Alt+Down or F4", "open the position list");
-           ExpectLine("mouse", "click fields, buttons, lines, the scroll bar;");
-           EXPECT_TRUE(t.shows("double-click a line to read the player afresh"));
+           ExpectLine("Alt+Down, Alt+Up, F4", "open / close the position list");
+           ExpectLine("Enter, Esc, in it", "keep the new entry / put back the old one");
+           ExpectLine("Enter, Space", "the focused button");
+           ExpectLine("Left, Right, Delete, Backspace", "edit a box; Backspace also in the search");
+           ExpectLine("Ctrl+Z, Ctrl+C", "stop until fg / leave, writing nothing");
+           ExpectLine("mouse", "click, wheel; double-click reads afresh");
            ExpectLine("F1, Esc or Enter", "close this window");
            closing.close(t);
          },
@@ -234,6 +237,9 @@ TEST_F(KeyHelp, TheFileDialogsKeysCloseLeavingTheDialogAsItWas) {
            ExpectLine("Enter, in a list", "open the file, enter the folder or drive");
            ExpectLine("Esc", "cancel: close the dialog, opening nothing");
            ExpectLine("mouse", "click a line to choose it, double-click to open");
+           EXPECT_TRUE(t.shows("the wheel scrolls a list"));
+           ExpectLine("Home, End", "first / last line, or start / end of the name");
+           ExpectLine("Enter, Space", "the focused button");
            ExpectLine("F1, Esc or Enter", "close this window");
            closing.close(t);
          },

@@ -13,6 +13,7 @@
 
 #include "editor/ed_draft.h"
 #include "support/faulty_files.h"
+#include "support/league_fixture.h"
 #include "support/program_script.h"
 #include "support/scripted_run.h"
 #include "support/temp_dir.h"
@@ -23,6 +24,8 @@ namespace {
 using testing_support::Bounded;
 using testing_support::DismissOpeningWindow;
 using testing_support::EnterInNameBox;
+using testing_support::PlayerFields;
+using testing_support::PlayerFileBytes;
 using testing_support::RunProgramScripted;
 using testing_support::ScopedCurrentDir;
 using testing_support::SnapshotTree;
@@ -48,9 +51,10 @@ std::vector<std::string> Lines(const char* list) {
 }
 std::string Status() { return Dialog()->control("Status").Caption(); }
 
-// A league that loads: no teams, two players.
+// A league that loads: one team, whose roster names the rookie, and two
+// players.
 void WriteLeague(const std::filesystem::path& league, const std::filesystem::path& players) {
-  WriteFileBytes(league, std::vector<uint8_t>(120, 'x'));
+  WriteFileBytes(league, testing_support::LeagueBytes(400, {{0, testing_support::RosterOf(2)}}, 'x'));
   std::vector<uint8_t> records(2 * 51, 0);
   records[22] = 3;  // the first player has three years, the second is a rookie
   WriteFileBytes(players, records);
@@ -499,6 +503,12 @@ TEST(LeagueRefusals, AreNamedAndTheDialogComesBackWithNothingWritten) {
          std::filesystem::resize_file(d / "L.LGE", (uintmax_t{1} << 31) + 10);  // sparse: no disk used
        },
        {"L.LGE", "2 GiB"}},
+      {"league file without a team record",
+       [](const TempDir& d) {
+         WriteFileBytes(d / "L.LGE", {'h', 'e', 'l', 'l', 'o'});
+         WriteFileBytes(d / "L.PYR", PlayerFileBytes(std::vector<PlayerFields>(3)));
+       },
+       {"L.LGE", "holds no team", "not a league file."}},
   };
   // Names and sizes of a folder's files: no file created, none grown; the
   // bytes themselves are compared where the files are small.

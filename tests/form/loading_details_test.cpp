@@ -86,7 +86,7 @@ TEST(LoadingDetails, TheRosterPassMovesItsGaugeTeamByTeam) {
 
 TEST(LoadingDetails, TheLeagueIsOpenedWithoutWriteAccessAndThePlayerFileForWriting) {
   TempDir dir;
-  WriteFileBytes(dir / "LEAGUE.LGE", std::vector<uint8_t>(120, 'x'));
+  WriteFileBytes(dir / "LEAGUE.LGE", testing_support::LeagueBytes(400, {{0, testing_support::RosterOf(1)}}, 'x'));
   WriteFileBytes(dir / "LEAGUE.PYR", std::vector<uint8_t>(51, 0));
   ScopedCurrentDir here(dir.path());
   testing_support::FaultyFiles os;

@@ -38,7 +38,7 @@ int RunNamed(tk::ScriptedTerminal& term, const std::string& league) {
 tk::Form* Find(const char* form) { return tk::Session::Current().Find(form); }
 
 void WriteLeague(const std::filesystem::path& league, const std::filesystem::path& players) {
-  WriteFileBytes(league, LeagueBytes(200, {}));
+  WriteFileBytes(league, LeagueBytes(400, {{0, testing_support::RosterOf(2)}}));
   std::vector<PlayerFields> records(3);
   records[1].years = 0;
   records[1].last = "Rookie";

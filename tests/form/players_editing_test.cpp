@@ -726,7 +726,7 @@ TEST_F(Editor, FreeAgentsOptionIsDisabledWithoutFreeAgents) {
 }
 
 TEST_F(Editor, EmptyRookiePoolLeavesTheBoxesEmptyAndNothingToSave) {
-  Open({Linebacker("Fay", "Free", 2)});
+  Open({Linebacker("Fay", "Free", 2), Linebacker("Tom", "Team", 4)}, {2});
   const auto before = league->PlayerBytes();
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) {
     EXPECT_EQ(Players().get<tk::ListBox>("List1").ListCount(), 0);
@@ -735,6 +735,7 @@ TEST_F(Editor, EmptyRookiePoolLeavesTheBoxesEmptyAndNothingToSave) {
     EXPECT_EQ(Total(0), "0");
     EXPECT_EQ(Total(1), "0");
     EXPECT_EQ(Players().control("Combo1").Text(), "Combo1");
+    EXPECT_EQ(t.text(37, 7, 6), "Combo1") << "the placeholder shown whole";
     EXPECT_FALSE(Players().control("Command1").Visible());
     t.alt('s');
   }}),
@@ -743,7 +744,7 @@ TEST_F(Editor, EmptyRookiePoolLeavesTheBoxesEmptyAndNothingToSave) {
 }
 
 TEST_F(Editor, SaveShowsAgainOncePlayerIsLoadedFromTheOtherPool) {
-  Open({Linebacker("Fay", "Free", 2)});
+  Open({Linebacker("Fay", "Free", 2), Linebacker("Tom", "Team", 4)}, {2});
   bool visible = false;
   EXPECT_EQ(Run({[](tk::ScriptedTerminal& t) { t.click(kFreeAgentsCol, kFreeAgentsRow); },
                  [&](tk::ScriptedTerminal&) { visible = Players().control("Command1").Visible(); }}),

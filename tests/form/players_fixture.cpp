@@ -30,12 +30,18 @@ LeagueOnDisk::LeagueOnDisk(const std::vector<testing_support::PlayerFields>& rec
                            const std::vector<int16_t>& rostered_records)
     : league(dir / "LEAGUE.LGE"), players(dir / "LEAGUE.PYR") {
   // One team whose 45 slots name the rostered records (the first of them
-  // repeated to fill the roster); without any, a league with no team.
+  // repeated to fill the roster). Without any, the team names the first
+  // rookie, who is offered all the same: a league holds a team record, and
+  // a rostered rookie changes neither pool.
+  std::vector<int16_t> rostered = rostered_records;
+  if (rostered.empty())
+    for (size_t i = 0; i < records.size() && rostered.empty(); ++i)
+      if (records[i].years == 0) rostered.push_back(static_cast<int16_t>(i + 1));
   std::vector<testing_support::PlacedTeam> teams;
-  if (!rostered_records.empty()) {
+  if (!rostered.empty()) {
     testing_support::Roster ids{};
     for (size_t slot = 0; slot < ids.size(); ++slot)
-      ids[slot] = static_cast<int16_t>(99 + rostered_records[slot < rostered_records.size() ? slot : 0]);
+      ids[slot] = static_cast<int16_t>(99 + rostered[slot < rostered.size() ? slot : 0]);
     teams.push_back({100, ids});
   }
   testing_support::WriteFileBytes(league, testing_support::LeagueBytes(700, teams, 'x'));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/faulty_files.h"
+#include "support/league_fixture.h"
 #include "support/program_script.h"
 #include "support/scripted_run.h"
 #include "support/temp_dir.h"
@@ -25,7 +26,7 @@ using testing_support::WriteFileBytes;
 using tk::Key;
 
 void WriteLeague(const std::filesystem::path& league, const std::filesystem::path& players) {
-  WriteFileBytes(league, std::vector<uint8_t>(120, 'x'));
+  WriteFileBytes(league, testing_support::LeagueBytes(400, {{0, testing_support::RosterOf(1)}}, 'x'));
   WriteFileBytes(players, std::vector<uint8_t>(51, 0));
 }
 

@@ -162,6 +162,12 @@ const std::vector<Answer> kAnswers{
     {"Cancel", [](tk::ScriptedTerminal& t) { t.alt('c'); }, false, false},
     {"Esc", [](tk::ScriptedTerminal& t) { t.key(Key::Escape); }, false, false},
     {"Enter on Yes", [](tk::ScriptedTerminal& t) { t.key(Key::Enter); }, true, true},
+    {"Right, Enter", [](tk::ScriptedTerminal& t) { t.key(Key::Right).key(Key::Enter); }, true, false},
+    {"Right, Right, Right, Enter",
+     [](tk::ScriptedTerminal& t) { t.key(Key::Right).key(Key::Right).key(Key::Right).key(Key::Enter); }, false, false},
+    {"Tab, Enter", [](tk::ScriptedTerminal& t) { t.key(Key::Tab).key(Key::Enter); }, true, false},
+    {"n typed", [](tk::ScriptedTerminal& t) { t.type("n"); }, true, false},
+    {"Alt+Q, then Esc", [](tk::ScriptedTerminal& t) { t.escape_with('q').key(Key::Escape); }, false, false},
 };
 
 TEST_F(UnsavedChanges, EachWayOfLeavingAChangedPlayerAsksAndEachAnswerDoesWhatItSays) {

@@ -33,6 +33,12 @@ std::vector<uint8_t> PlayerFileBytes(const std::vector<PlayerFields>& players) {
   return bytes;
 }
 
+Roster RosterOf(int16_t record) {
+  Roster ids{};
+  ids.fill(static_cast<int16_t>(99 + record));
+  return ids;
+}
+
 Roster ConsecutiveRoster(int16_t first) {
   Roster ids{};
   for (std::size_t j = 0; j < ids.size(); ++j) ids[j] = static_cast<int16_t>(first + static_cast<int>(j));

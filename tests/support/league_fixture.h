@@ -34,6 +34,8 @@ std::vector<uint8_t> PlayerFileBytes(const std::vector<PlayerFields>& players);
 using Roster = std::array<int16_t, kRosterSlots>;
 // The ids first, first + 1, ... first + 44.
 Roster ConsecutiveRoster(int16_t first);
+// Every slot naming the one record (id record + 99).
+Roster RosterOf(int16_t record);
 // A 294-byte team record: the tag at offset 5, the ids in the slots, every
 // other byte 0.
 std::vector<uint8_t> TeamRecordBytes(const Roster& ids);

@@ -42,6 +42,22 @@ void ComboBox::choose(int16_t index) {
   if (changed) raise_click();
 }
 
+void ComboBox::open_list() {
+  open_ = list_.count() > 0;
+  if (!open_) return;
+  opened_index_ = list_.index();
+  opened_text_ = edit_.text();
+  list_.set_index(list_.index(), drop_down_rows());
+}
+
+void ComboBox::cancel_list() {
+  open_ = false;
+  const bool changed = opened_index_ != list_.index() || opened_text_ != edit_.text();
+  list_.set_index(opened_index_, drop_down_rows());
+  edit_.set_text(opened_text_);
+  if (changed) raise_click();
+}
+
 int ComboBox::drop_down_rows() const {
   // Below the field, within the rows every terminal shows; a longer list
   // scrolls.
@@ -59,8 +75,16 @@ Rect ComboBox::drop_down_area() const {
 void ComboBox::paint(Screen& screen, int col, int row, bool focused) const {
   const Rect& b = bounds();
   const uint8_t fore = ForeFor(*this);
-  edit_.paint(screen, col, row, b.width - 1, fore, BackColor(), focused && !open_);
-  screen.put(col + b.width - 1, row, kArrowDown, BackColor(), 7);
+  // A text too long for the cells beside the arrow (the placeholder of a box
+  // no player has filled yet) shows whole while the box is idle; the arrow
+  // comes back with the focus, and a click on its cell still opens the list.
+  const bool whole = !focused && !open_ && static_cast<int>(edit_.text().size()) >= b.width;
+  if (whole) {
+    edit_.paint(screen, col, row, b.width, fore, BackColor(), false);
+  } else {
+    edit_.paint(screen, col, row, b.width - 1, fore, BackColor(), focused && !open_);
+    screen.put(col + b.width - 1, row, kArrowDown, BackColor(), 7);
+  }
   if (focused) screen.add_attr(Rect{col, row, b.width, 1}, kAttrFocus);
   FlagIfDisabled(screen, *this, Rect{col, row, b.width, 1});
 }
@@ -89,13 +113,17 @@ bool ComboBox::overlay_contains(int col, int row) const { return open_ && drop_d
 bool ComboBox::key(const InputEvent& event) {
   if (event.type != InputEvent::Type::Key) return false;
   if ((event.alt && (event.key == Key::Down || event.key == Key::Up)) || event.key == Key::F4) {
-    open_ = !open_ && list_.count() > 0;
-    if (open_) list_.set_index(list_.index(), drop_down_rows());
+    if (open_) open_ = false;
+    else open_list();
     return true;
   }
   if (event.alt) return false;
-  if (open_ && (event.key == Key::Enter || event.key == Key::Escape)) {
+  if (open_ && event.key == Key::Enter) {
     open_ = false;
+    return true;
+  }
+  if (open_ && event.key == Key::Escape) {
+    cancel_list();
     return true;
   }
   if (open_ && event.key == Key::Tab) open_ = false;
@@ -125,7 +153,8 @@ void ComboBox::mouse(const MouseAt& at) {
     return;
   }
   if (at.row == 0) {
-    if (at.col == bounds().width - 1 || open_) open_ = !open_ && list_.count() > 0;
+    if (open_) open_ = false;
+    else if (at.col == bounds().width - 1) open_list();
     else edit_.click_at(at.col);
   }
 }

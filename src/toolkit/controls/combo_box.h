@@ -42,9 +42,14 @@ class ComboBox final : public Control {
   Rect drop_down_area() const;
   int drop_down_rows() const;
   void choose(int16_t index);
+  void open_list();
+  // Esc in the open list: the entry it had when it opened comes back.
+  void cancel_list();
   EditLine edit_;
   ItemList list_;
   bool open_ = false;
+  int16_t opened_index_ = -1;
+  std::string opened_text_;
 };
 
 }  // namespace tk

@@ -34,15 +34,21 @@ constexpr int kLineWidth = 58;
 constexpr std::string_view kDirectoryPrefix = "Directory: ";
 
 // What F1 shows: the dialog's keys.
-constexpr std::array<KeyHelpLine, 9> kKeys{{
+constexpr std::array<KeyHelpLine, 15> kKeys{{
     {"Tab, Shift+Tab", "next / previous part of the dialog"},
     {"a name, then Enter", "open that file, or enter that folder; a"},
     {"", "pattern such as *.LGE lists only its files"},
+    {"Left, Right, Delete", "move the caret, or delete at it, in the name"},
+    {"Backspace", "delete before the caret"},
     {"Up, Down, PgUp, PgDn", "move in a list; a file goes to the name box"},
+    {"Home, End", "first / last line, or start / end of the name"},
     {"letters, in a list", "go to the next line that starts with them"},
     {"Enter, in a list", "open the file, enter the folder or drive"},
+    {"Enter, Space", "the focused button"},
     {"Esc", "cancel: close the dialog, opening nothing"},
-    {"mouse", "click a line to choose it, double-click to open"},
+    {"Ctrl+Z, Ctrl+C", "stop until fg / leave at once"},
+    {"mouse", "click a line to choose it, double-click to open;"},
+    {"", "the wheel scrolls a list"},
     {"F1, Esc or Enter", "close this window"},
 }};
 

@@ -289,8 +289,11 @@ void Form::handle_key(const InputEvent& event) {
     tab(event.key == Key::Tab);
     return;
   }
+  // Alt+letter is an access key or nothing: it is never typed, and never
+  // the Esc that a terminal may have sent it as.
   if (event.alt && event.key == Key::Char) {
     if (Control* target = access_key_control(static_cast<char>(event.ch))) target->activate();
+    else beep();
     return;
   }
   if (c && c->takes_text()) {

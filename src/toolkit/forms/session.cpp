@@ -120,16 +120,18 @@ bool IsPlainLetter(const InputEvent& e) {
 
 // Terminals send Alt+letter as Esc and the letter at once; a person who has
 // no Alt key types them one after the other. Where Esc would only be
-// refused or ignored (no cancel key, no open drop-down list), the letter
-// may follow within a second; where Esc has something to do, it acts at
-// once.
+// refused or ignored (no cancel key, no open drop-down list), a letter that
+// follows within a second and is an access key of the window acts as
+// Alt+letter; any other key after the Esc is the key it was typed as, and
+// the Esc goes before it. Where Esc has something to do, it acts at once.
 InputEvent Session::NextEvent() {
   if (refresh_skipped_ && !terminal_.input_waiting()) Refresh();
   InputEvent event = held_ ? *std::exchange(held_, std::nullopt) : terminal_.next_event(-1);
   const Form* top = TopForm();
   if (!IsLoneEscape(event) || !top || top->escape_acts()) return event;
   InputEvent next = terminal_.next_event(kEscapeLetterMs);
-  if (IsPlainLetter(next) && next.time_ms - event.time_ms <= kEscapeLetterMs) {
+  if (IsPlainLetter(next) && next.time_ms - event.time_ms <= kEscapeLetterMs &&
+      top->access_key_control(static_cast<char>(next.ch))) {
     next.alt = true;
     next.from_escape = true;
     return next;
@@ -138,27 +140,7 @@ InputEvent Session::NextEvent() {
   return event;
 }
 
-// An Esc and a character that came together count as Alt+character only
-// where that is an access key of the window; elsewhere they are the two
-// keys they were typed as, so that each gets its own answer.
-bool Session::IsEscapeThenKey(const InputEvent& event) const {
-  const Form* top = TopForm();
-  return event.type == InputEvent::Type::Key && event.key == Key::Char && event.alt && event.from_escape &&
-         !event.ctrl && top && !top->access_key_control(static_cast<char>(event.ch));
-}
-
 void Session::Dispatch(const InputEvent& event) {
-  if (IsEscapeThenKey(event)) {
-    InputEvent typed = event;
-    typed.alt = false;
-    typed.from_escape = false;
-    InputEvent escape = typed;
-    escape.key = Key::Escape;
-    escape.ch = 0;
-    Dispatch(escape);
-    Dispatch(typed);
-    return;
-  }
   // Every user action sees the files as they are on disk now.
   files_.drop_read_ahead();
   Form* top = TopForm();

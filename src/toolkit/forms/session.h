@@ -27,6 +27,8 @@ namespace tk {
 inline constexpr int16_t kMsgBoxOk = 0;
 inline constexpr int16_t kMsgBoxYesNoCancel = 3;
 inline constexpr int16_t kMsgBoxYesNo = 4;
+// Added to the buttons: the second button has the focus when the box opens.
+inline constexpr int16_t kMsgBoxDefaultButton2 = 256;
 inline constexpr int16_t kAnswerOk = 1;
 inline constexpr int16_t kAnswerCancel = 2;
 inline constexpr int16_t kAnswerYes = 6;
@@ -80,17 +82,16 @@ class Session {
 
   // A second click on the same list line within this time is a double click.
   int64_t double_click_ms = 500;
-  // Esc and then a letter within this time act as Alt+letter, where Esc
-  // alone would do nothing.
+  // Esc and then an access key's letter within this time act as
+  // Alt+letter, where Esc alone would do nothing.
   static constexpr int kEscapeLetterMs = 1000;
 
  private:
   void RunModal(Form& form);
-  // The next event, with Esc and a letter at a person's pace made into
-  // Alt+letter where Esc alone would do nothing.
+  // The next event, with Esc and an access key's letter at a person's pace
+  // made into Alt+letter where Esc alone would do nothing.
   InputEvent NextEvent();
   void Dispatch(const InputEvent& event);
-  bool IsEscapeThenKey(const InputEvent& event) const;
   Form* TopForm() const;
   void Report(const RuntimeError& error);
 

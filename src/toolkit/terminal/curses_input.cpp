@@ -34,6 +34,10 @@ bool LeavesTheNotice(const InputEvent& e) {
 
 }  // namespace
 
+bool CursesTerminal::State::is_suspend_key(const InputEvent& e) {
+  return e.type == InputEvent::Type::Key && e.key == Key::Char && e.ctrl && !e.alt && e.ch == 0x1A;
+}
+
 InputEvent EventOfType(InputEvent::Type type) {
   InputEvent e;
   e.type = type;
@@ -54,11 +58,12 @@ void CursesTerminal::State::set_up_keys() {
 bool CursesTerminal::State::read_input(int wait_ms) {
   const size_t room = kHeldInput - (unread.size() - unread_start);
   const bool reading = room > 0 && !input_closed;
-  std::array<pollfd, 2> watched{pollfd{reading ? STDIN_FILENO : -1, POLLIN, 0},
-                                pollfd{resize_watch->fd(), POLLIN, 0}};
-  const int ready_fds = ::poll(watched.data(), watched[1].fd >= 0 ? 2 : 1, wait_ms);
+  std::array<pollfd, 3> watched{pollfd{reading ? STDIN_FILENO : -1, POLLIN, 0},
+                                pollfd{resize_watch->fd(), POLLIN, 0}, pollfd{stop_requests->fd(), POLLIN, 0}};
+  const int ready_fds = ::poll(watched.data(), watched.size(), wait_ms);
   if (ready_fds < 0) return true;  // a signal: look again
   if (ready_fds == 0) return false;
+  if (watched[2].revents & POLLIN) stop_asked = true;
   if (watched[1].revents & POLLIN) apply_resize();
   if (watched[0].revents & POLLIN) {
     std::array<char, kReadSize> bytes{};
@@ -115,8 +120,10 @@ void CursesTerminal::State::apply_resize() {
 
 std::optional<InputEvent> CursesTerminal::State::deliver(InputEvent event) const {
   // While the terminal is too small the user cannot see the windows, so
-  // only a resize, an interrupt and the keys the notice names get through.
-  if (too_small() && event.type != InputEvent::Type::Resize && event.type != InputEvent::Type::Interrupt) {
+  // only a resize, an interrupt, Ctrl+Z and the keys the notice names get
+  // through.
+  if (too_small() && event.type != InputEvent::Type::Resize && event.type != InputEvent::Type::Interrupt &&
+      !is_suspend_key(event)) {
     if (!LeavesTheNotice(event)) return std::nullopt;
     event.type = InputEvent::Type::Leave;
   }
@@ -165,9 +172,22 @@ InputEvent CursesTerminal::State::wait_for_event(int timeout_ms) {
   for (;;) {
     decode_unread();
     if (interrupted) return EventOfType(InputEvent::Type::Interrupt);
+    if (stop_asked) {
+      stop_asked = false;
+      const StopRequests::Taken taken = stop_requests->take();
+      if (taken.stop) {
+        suspend();
+        continue;
+      }
+      if (taken.continued) take_terminal_again();
+    }
     if (!ready.empty()) {
       InputEvent event = std::move(ready.front());
       ready.pop_front();
+      if (is_suspend_key(event)) {
+        suspend();
+        continue;
+      }
       return event;
     }
     if (pending_resize) {

@@ -30,6 +30,10 @@ attr_t MonochromeAttributes(uint8_t flags) {
   return attrs;
 }
 
+// The desktop's colours behind the windows: DOS white on black.
+constexpr uint8_t kDesktopFore = 7;
+constexpr uint8_t kDesktopBack = 0;
+
 bool NoColorRequested() {
   const char* value = std::getenv("NO_COLOR");
   return value != nullptr && value[0] != '\0';
@@ -49,7 +53,25 @@ struct CursesTerminal::State::Output final : FrameOutput {
     state.origin_row = row;
   }
 
-  void erase() override { werase(stdscr); }
+  // What curses clears, the cells around the desktop among them, takes the
+  // desktop's own colours (white on black), not the terminal's default:
+  // every cell outside the windows then has the one background, on every
+  // terminal type, however curses chooses to clear.
+  void erase() override {
+    const std::array<wchar_t, 2> space{L' ', L'\0'};
+    int pair = 0;
+    switch (state.colours) {
+      case ColourMode::Monochrome: break;
+      case ColourMode::Eight:
+        pair = state.pair_for(EightColourForeground(kDesktopFore).colour, EightColourBackground(kDesktopBack));
+        break;
+      case ColourMode::Sixteen: pair = state.pair_for(SixteenColour(kDesktopFore), SixteenColour(kDesktopBack)); break;
+    }
+    cchar_t blank;
+    setcchar(&blank, space.data(), A_NORMAL, 0, &pair);
+    wbkgrndset(stdscr, &blank);
+    werase(stdscr);
+  }
 
   void put_cell(int col, int row, const Cell& cell) override {
     const std::array<wchar_t, 2> text{

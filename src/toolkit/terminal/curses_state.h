@@ -63,9 +63,18 @@ struct CursesTerminal::State {
   // busy, or sent by another, ends it at once with the interrupt's status.
   std::optional<InterruptEndsProgram> interrupt_ends;
   static constexpr int kInterruptedStatus = 130;  // 128 + SIGINT
-  std::optional<ExtraModesOffWhileStopped> extra_modes_on_stop;
+  std::optional<StopRequests> stop_requests;
 
   void start();
+  // Ctrl+Z, or a stop sent from outside, taken at a wait for input: the
+  // terminal is put back as the program leaves it at its end, the job
+  // stops, and once it is continued in the foreground the terminal is set
+  // up again and the last frame drawn whole.
+  void suspend();
+  // Continued after a stop it could not catch (SIGSTOP): curses' own modes
+  // and this program's are set again, and every cell drawn afresh over
+  // whatever the terminal shows now.
+  void take_terminal_again();
   void set_up_colours();
   void shut_down();
 
@@ -94,11 +103,14 @@ struct CursesTerminal::State {
   int64_t last_byte_ms = 0;    // when the last bytes were read
   bool input_closed = false;   // end of file, hang-up or a read error
   bool pending_resize = false; // a resize to report after the events before it
+  bool stop_asked = false;     // the stop pipe was readable: a stop from outside
   BellPacer bell;
   std::deque<InputEvent> ready;  // decoded and for the toolkit
 
   void set_up_keys();
   InputEvent wait_for_event(int timeout_ms);
+  // True for Ctrl+Z, which the terminal takes itself.
+  static bool is_suspend_key(const InputEvent& event);
   // Takes the decoder's events: answers to position requests go to the
   // frame presenter, the rest that the toolkit is to see into ready.
   void take_decoded();

@@ -24,6 +24,7 @@ namespace tk {
 
 namespace {
 
+constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED;
 constexpr std::string_view kMouseOff = "\033[?1000l\033[?1002l\033[?1003l\033[?1006l";
 // Bracketed paste on; then xterm's "meta sends escape" (private mode 1036),
 // so that Alt+letter arrives as ESC and the letter rather than as an 8-bit
@@ -75,6 +76,11 @@ bool LocaleIsUtf8() {
 
 void CursesTerminal::State::start() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) throw std::runtime_error("Quillmoor needs a terminal");
+  // Started in the background, it waits stopped, as a job that reads its
+  // terminal does, until the shell brings it to the foreground: setting the
+  // terminal up from the background would take it from the shell.
+  if (!WaitForTerminalForeground())
+    throw std::runtime_error("Quillmoor needs a terminal: it was started in the background and cannot wait there");
   std::setlocale(LC_ALL, "");
   utf8 = LocaleIsUtf8();
 
@@ -84,8 +90,10 @@ void CursesTerminal::State::start() {
   ArmTerminalRestore();
   restore_handlers.emplace();
   interrupt_ends.emplace(kInterruptedStatus);
-  // Likewise for resizes: curses installs its own handler only where none is.
+  // Likewise for resizes and stops: curses installs its own handlers only
+  // where none is.
   resize_watch.emplace();
+  stop_requests.emplace();
 
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
@@ -93,6 +101,7 @@ void CursesTerminal::State::start() {
     interrupt_ends.reset();
     restore_handlers.reset();
     resize_watch.reset();
+    stop_requests.reset();
     const char* type = std::getenv("TERM");
     throw std::runtime_error(std::string("Quillmoor needs a terminal: the terminal type \"") +
                              (type ? type : "") + "\" is not known");
@@ -114,14 +123,12 @@ void CursesTerminal::State::start() {
   escape_delay_ms = get_escdelay();
   set_up_colours();
   set_up_keys();
-  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+  mousemask(kMouseEvents, nullptr);
   mouseinterval(0);
   show_cursor(false);
   // putp goes through stdio, which holds a line without a newline back.
   putp(kInputModesOn);
   std::fflush(stdout);
-  // newterm put curses' own stop handler in place; it is wrapped now.
-  extra_modes_on_stop.emplace(kInputModesOff, kInputModesOn);
   wmove(stdscr, getmaxy(stdscr) - 1, 0);
   wnoutrefresh(stdscr);
   doupdate();
@@ -133,7 +140,6 @@ void CursesTerminal::State::shut_down() {
   active = false;
   mousemask(0, nullptr);
   show_cursor(true);
-  extra_modes_on_stop.reset();
   endwin();
   RestoreTerminalNow();
   delscreen(screen);
@@ -141,6 +147,44 @@ void CursesTerminal::State::shut_down() {
   interrupt_ends.reset();
   restore_handlers.reset();
   resize_watch.reset();
+  stop_requests.reset();
+}
+
+void CursesTerminal::State::suspend() {
+  present_final();
+  mousemask(0, nullptr);
+  show_cursor(true);
+  endwin();
+  RestoreTerminalNow();
+  StopJobUntilContinued();
+  // Continued in the background (bg), it waits there until brought forward.
+  WaitForTerminalForeground();
+  // The shell's modes now are the ones to put back at the end.
+  ArmTerminalRestore();
+  SetRestoreBytes(RestoreSequence());
+  // The first update after endwin sets curses' own modes again (raw input,
+  // the keypad, the alternate screen).
+  wnoutrefresh(stdscr);
+  doupdate();
+  putp(kInputModesOn);
+  std::fflush(stdout);
+  mousemask(kMouseEvents, nullptr);
+  cursor_state = -1;
+  show_cursor(false);
+  draw();
+  // The continue that ended the stop above has been answered.
+  stop_requests->take();
+}
+
+void CursesTerminal::State::take_terminal_again() {
+  reset_prog_mode();
+  putp(kInputModesOn);
+  std::fflush(stdout);
+  mousemask(kMouseEvents, nullptr);
+  cursor_state = -1;
+  show_cursor(false);
+  clearok(curscr, TRUE);
+  draw();
 }
 
 CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) { state_->start(); }

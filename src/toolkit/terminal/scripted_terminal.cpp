@@ -122,11 +122,19 @@ InputEvent ScriptedTerminal::next_event(int timeout_ms) {
     timeout.time_ms = clock_ms_ + timeout_ms;
     return timeout;
   }
-  if (queue_.empty() && on_end_) on_end_(*this);
-  if (queue_.empty()) throw ScriptExhausted{};
-  InputEvent e = queue_.front();
-  queue_.pop_front();
-  return e;
+  for (;;) {
+    if (queue_.empty() && on_end_) on_end_(*this);
+    if (queue_.empty()) throw ScriptExhausted{};
+    InputEvent e = queue_.front();
+    queue_.pop_front();
+    // Ctrl+Z is the terminal's own, as it is the real one's: the program
+    // stops and goes on; the windows never see the key.
+    if (e.type == InputEvent::Type::Key && e.key == Key::Char && e.ctrl && e.ch == 0x1A) {
+      ++stops_;
+      continue;
+    }
+    return e;
+  }
 }
 
 void ScriptedTerminal::present(const Screen& screen) { screens_.push_back(screen); }

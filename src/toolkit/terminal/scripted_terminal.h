@@ -56,6 +56,8 @@ class ScriptedTerminal final : public Terminal {
   const std::vector<Screen>& screens() const { return screens_; }
   const Screen& screen() const;
   int beeps() const { return beeps_; }
+  // How often Ctrl+Z stopped the program (and it went on).
+  int stops() const { return stops_; }
   const std::vector<std::string>& report_lines() const { return report_; }
   bool report_waited() const { return report_waited_; }
   void set_interactive(bool interactive) { interactive_ = interactive; }
@@ -91,6 +93,7 @@ class ScriptedTerminal final : public Terminal {
   bool frames_due_ = true;
   bool typed_ahead_ = false;
   int beeps_ = 0;
+  int stops_ = 0;
   int64_t clock_ms_ = 0;
   int64_t next_gap_ms_ = -1;  // set by after(): the gap before the next event
 };

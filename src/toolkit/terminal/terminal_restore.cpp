@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/terminal/terminal_restore.h"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -69,21 +70,42 @@ void OnStop(int signal_number) {
   errno = saved_errno;
 }
 
-struct ExtraModes {
-  std::array<char, 64> off{};
-  size_t off_length = 0;
-  std::array<char, 64> on{};
-  size_t on_length = 0;
-  void (*curses_on_stop)(int) = nullptr;
-};
-ExtraModes g_extra_modes;
+// One process-wide pipe: there is one terminal.
+std::array<int, 2> g_stop_pipe{-1, -1};
 
-void OnStopAroundCurses(int signal_number) {
+constexpr char kStopByte = 's';
+constexpr char kContinueByte = 'c';
+
+void OnStopRequest(int signal_number) {
   const int saved_errno = errno;
-  WriteAll(STDOUT_FILENO, g_extra_modes.off.data(), g_extra_modes.off_length);
-  g_extra_modes.curses_on_stop(signal_number);  // returns once continued
-  WriteAll(STDOUT_FILENO, g_extra_modes.on.data(), g_extra_modes.on_length);
+  const char byte = signal_number == SIGCONT ? kContinueByte : kStopByte;
+  // A full pipe already holds a byte of each kind that came.
+  [[maybe_unused]] const ssize_t written = ::write(g_stop_pipe[1], &byte, 1);
   errno = saved_errno;
+}
+
+bool Ignored(int signal_number) {
+  struct sigaction current{};
+  if (sigaction(signal_number, nullptr, &current) != 0) return true;
+  return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// Sends signal_number to the whole job with its default action in force,
+// so that the job stops; returns once it is continued.
+void StopJobWith(int signal_number) {
+  struct sigaction stop{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction previous{};
+  sigaction(signal_number, &stop, &previous);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal_number);
+  sigset_t before;
+  sigprocmask(SIG_UNBLOCK, &unblock, &before);
+  ::kill(0, signal_number);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(signal_number, &previous, nullptr);
 }
 
 [[noreturn]] void OnTerminate() {
@@ -117,9 +139,13 @@ void SetRestoreBytes(std::string_view bytes) {
   g_restore.length = static_cast<sig_atomic_t>(length);
 }
 
+// A process in the background may not touch its terminal: it would be
+// stopped (SIGTTOU) in the middle of ending. Its modes are not in force
+// there anyway.
 void RestoreTerminalNow() {
   if (g_restore_armed == 0) return;
   g_restore_armed = 0;
+  if (!InTerminalForeground()) return;
   WriteAll(STDOUT_FILENO, g_restore.bytes.data(), static_cast<size_t>(g_restore.length));
   ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.modes);
 }
@@ -158,21 +184,56 @@ RestoreWhileStopped::RestoreWhileStopped() {
 
 RestoreWhileStopped::~RestoreWhileStopped() { sigaction(SIGTSTP, &previous_action_, nullptr); }
 
-ExtraModesOffWhileStopped::ExtraModesOffWhileStopped(std::string_view off, std::string_view on) {
-  if (sigaction(SIGTSTP, nullptr, &previous_action_) != 0) return;
-  if ((previous_action_.sa_flags & SA_SIGINFO) != 0 || previous_action_.sa_handler == SIG_DFL ||
-      previous_action_.sa_handler == SIG_IGN)
-    return;
-  g_extra_modes.off_length = CopyCut(off, g_extra_modes.off);
-  g_extra_modes.on_length = CopyCut(on, g_extra_modes.on);
-  g_extra_modes.curses_on_stop = previous_action_.sa_handler;
-  struct sigaction action = previous_action_;
-  action.sa_handler = OnStopAroundCurses;
-  wrapped_ = sigaction(SIGTSTP, &action, nullptr) == 0;
+StopRequests::StopRequests() {
+  if (::pipe2(g_stop_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) g_stop_pipe = {-1, -1};
+  struct sigaction action{};
+  action.sa_handler = OnStopRequest;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, &previous_stop_);
+  sigaction(SIGCONT, &action, &previous_continue_);
 }
 
-ExtraModesOffWhileStopped::~ExtraModesOffWhileStopped() {
-  if (wrapped_) sigaction(SIGTSTP, &previous_action_, nullptr);
+StopRequests::~StopRequests() {
+  sigaction(SIGTSTP, &previous_stop_, nullptr);
+  sigaction(SIGCONT, &previous_continue_, nullptr);
+  for (int& fd : g_stop_pipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+int StopRequests::fd() const { return g_stop_pipe[0]; }
+
+StopRequests::Taken StopRequests::take() {
+  Taken taken;
+  std::array<char, 64> bytes{};
+  for (ssize_t n = 0; g_stop_pipe[0] >= 0 && (n = ::read(g_stop_pipe[0], bytes.data(), bytes.size())) > 0;)
+    for (ssize_t i = 0; i < n; ++i) {
+      if (bytes[static_cast<size_t>(i)] == kStopByte) taken.stop = true;
+      if (bytes[static_cast<size_t>(i)] == kContinueByte) taken.continued = true;
+    }
+  return taken;
+}
+
+void StopJobUntilContinued() { StopJobWith(SIGTSTP); }
+
+bool InTerminalForeground() {
+  const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
+// The system drops a stop sent to a job no shell controls (an orphaned
+// process group): after a few stops that did not bring it forward, the
+// process gives up waiting.
+bool WaitForTerminalForeground() {
+  constexpr int kStops = 100;
+  if (Ignored(SIGTTIN)) return InTerminalForeground();
+  for (int stops = 0; !InTerminalForeground(); ++stops) {
+    if (stops == kStops) return false;
+    StopJobWith(SIGTTIN);
+  }
+  return true;
 }
 
 }  // namespace tk

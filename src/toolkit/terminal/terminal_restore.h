@@ -70,22 +70,46 @@ class RestoreWhileStopped {
   struct sigaction previous_action_{};
 };
 
-// While alive, a stop that curses handles (it leaves character mode, stops,
-// and draws everything again when continued) also writes the off bytes
-// before the program stops and the on bytes once it continues: the modes
-// curses does not know of, such as bracketed paste, are the shell's own
-// while the program is stopped. Does nothing where curses has no handler
-// for stops (SIGTSTP ignored from the start).
-class ExtraModesOffWhileStopped {
+// While alive, a stop sent from outside (SIGTSTP) is only noted: the
+// handler wakes the input loop through a pipe, and the terminal stops the
+// program itself at its next wait for input, where no step is half done (a
+// league loading, a record being written) and the terminal can be put back
+// whole first. A continue (SIGCONT) is noted the same way: after a stop
+// the program could not catch (SIGSTOP), the terminal may show what others
+// wrote meanwhile, and the program draws everything again.
+class StopRequests {
  public:
-  ExtraModesOffWhileStopped(std::string_view off, std::string_view on);
-  ~ExtraModesOffWhileStopped();
-  ExtraModesOffWhileStopped(const ExtraModesOffWhileStopped&) = delete;
-  ExtraModesOffWhileStopped& operator=(const ExtraModesOffWhileStopped&) = delete;
+  StopRequests();
+  ~StopRequests();
+  StopRequests(const StopRequests&) = delete;
+  StopRequests& operator=(const StopRequests&) = delete;
+
+  struct Taken {
+    bool stop = false;       // SIGTSTP came
+    bool continued = false;  // SIGCONT came
+  };
+  // The pipe end to poll for reading.
+  int fd() const;
+  // Empties the pipe: what came since the last call.
+  Taken take();
 
  private:
-  struct sigaction previous_action_{};
-  bool wrapped_ = false;
+  struct sigaction previous_stop_{};
+  struct sigaction previous_continue_{};
 };
+
+// Stops the program's whole job, as the terminal's Ctrl+Z would (SIGTSTP,
+// its default action), and returns once it is continued.
+void StopJobUntilContinued();
+
+// True while the process is in its terminal's foreground (or has no
+// terminal): only then is the terminal its to set up or put back.
+bool InTerminalForeground();
+
+// Waits, stopped as a background job that reads its terminal is
+// (SIGTTIN), until the process is in its terminal's foreground. False when
+// it cannot wait (SIGTTIN ignored or blocked) and is still in the
+// background.
+bool WaitForTerminalForeground();
 
 }  // namespace tk
