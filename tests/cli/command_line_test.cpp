@@ -202,7 +202,7 @@ TEST(CommandLine, ListIntoHeadEndsQuietlyWhenHeadLeaves) {
     p.last = "Abcdefghijklm";
     p.first = "Abcdefghijklm";
   }
-  WriteFileBytes(dir / "L.LGE", LeagueBytes(200, {}));
+  WriteFileBytes(dir / "L.LGE", LeagueBytes(400, {{0, RosterOf(1)}}));
   WriteFileBytes(dir / "L.PYR", PlayerFileBytes(players));
   const auto result = RunProcess({"/bin/bash", "-c",
                                   "\"$0\" --list rookies L.LGE 2>err | head -1; echo \"status ${PIPESTATUS[0]}\"; cat err",
