@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -494,11 +495,15 @@ int Import(const char* csv_path, const char* league_path, const char* players, b
         return Fail("changed");
     std::sort(writes.begin(), writes.end(), [](const Write& a, const Write& b) { return a.record < b.record; });
 
-    const std::string journal_path = std::string(players) + "-journal";
-    std::string journal = "QMJRNL01";
+    // The journal lies beside the player file's real path, and its header
+    // names the file's device and inode, as the import's does.
+    char real[PATH_MAX];
+    if (journaled && ::realpath(players, real) == nullptr) return Fail("no real path");
+    const std::string journal_path = std::string(journaled ? real : players) + "-journal";
+    std::string journal = "QMJRNL02";
     if (journaled) {
       journal.reserve(64 + writes.size() * (2 + kPlayerRecordLength));
-      journal.append(20, '\0');
+      journal.append(36, '\0');
       for (const Write& w : writes) {
         journal += static_cast<char>(w.record & 0xFF);
         journal += static_cast<char>(w.record >> 8);
@@ -508,12 +513,14 @@ int Import(const char* csv_path, const char* league_path, const char* players, b
           ::crc32(0L, reinterpret_cast<const Bytef*>(journal.data()), static_cast<uInt>(journal.size())));
       journal.append(reinterpret_cast<const char*>(&crc), 4);
     }
-    const int jfd = journaled ? ::open(journal_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666) : -1;
+    const int jfd = journaled ? ::open(journal_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
     if (journaled && jfd < 0) return Fail("no journal");
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    if (journaled && (::fcntl(jfd, F_SETLK, &whole) != 0 ||
+    struct stat held {}, named {};
+    if (journaled && (::fcntl(jfd, F_SETLK, &whole) != 0 || ::fstat(jfd, &held) != 0 ||
+                      ::lstat(journal_path.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
                       ::pwrite(jfd, journal.data(), journal.size(), 0) != static_cast<ssize_t>(journal.size()) ||
                       ::fdatasync(jfd) != 0 || SyncFolder(journal_path) != 0))
       return Fail("journal not written");
