@@ -144,7 +144,7 @@ void CursesTerminal::State::present_final() {
   Output out(*this);
   frames.present_final(out);
   // What else comes meanwhile is typed after the program has left: dropped.
-  for (int64_t left = frames.answer_left_ms(); left >= 0 && !input_closed; left = frames.answer_left_ms()) {
+  for (int64_t left = frames.final_wait_ms(); left >= 0 && !input_closed; left = frames.final_wait_ms()) {
     read_input(static_cast<int>(left));
     decode_unread();
     ready.clear();

@@ -105,14 +105,11 @@ struct CursesTerminal::State {
   // Reads what input has arrived without waiting for more (one read, when
   // unread has room) and decodes what may be.
   void read_arrived();
-  // Feeds unread bytes to the decoder while ready has room; at the end of
-  // input, once all are fed, takes what the decoder holds as it stands.
+  // Feeds unread bytes to the decoder while ready has room, telling it
+  // whether an answer to a position request is due; at the end of input,
+  // once all are fed, takes what the decoder holds as it stands.
   void decode_unread();
   bool all_decoded() const { return unread_start == unread.size(); }
-  // When what the decoder holds back is taken as it stands: once the escape
-  // delay passes after the last byte; while the bytes can still become the
-  // answer to a position request that is due, once that answer is given up.
-  int64_t flush_at_ms() const;
   // Waits up to wait_ms (-1: forever) for input (while unread has room) or
   // a resize and takes it into unread; false when nothing came.
   bool read_input(int wait_ms);
