@@ -76,6 +76,7 @@ class MisbehavingTerminal : public ::testing::Test {
     EXPECT_TRUE(saved) << "Alt+S saved nothing";
     EXPECT_EQ(changed.size(), 1u);
     if (changed.size() != 1) return "";
+    saved_record = changed[0];
     const auto now = ReadFileBytes(dir / "DEMO.PYR");
     const auto name = now.begin() + static_cast<long>(changed[0] * kRecord + kLastNameOffset);
     std::string text(name, name + kNameWidth);
@@ -85,6 +86,7 @@ class MisbehavingTerminal : public ::testing::Test {
   TempDir dir;
   std::vector<uint8_t> players;
   std::unique_ptr<AnsweringTerminal> terminal;
+  size_t saved_record = 0;  // the record SavedLastName found changed
 };
 
 // Under the address sanitizer freed memory is held back (its quarantine),
@@ -183,6 +185,106 @@ TEST_F(MisbehavingTerminal, AnAnswerSplitAcrossReadsIsNeverTyped) {
       EXPECT_EQ(terminal->wait_for_exit(), 130);
     }
   }
+}
+
+// The answer to a position request split inside a bracketed paste, at
+// several bytes and gaps short and long: the answer is taken, the paste is
+// typed whole, and nothing of the answer is.
+TEST_F(MisbehavingTerminal, AnAnswerSplitInsideAPasteIsNeverTyped) {
+  const std::string_view answer = AnsweringTerminal::kAnswer;
+  for (const size_t at : {1, 2, 3, 5}) {
+    for (const auto gap : {30ms, 500ms}) {
+      SCOPED_TRACE("split after byte " + std::to_string(at) + ", " + std::to_string(gap.count()) + " ms apart");
+      testing_support::WriteFileBytes(dir / "DEMO.PYR", players);  // as the demo was
+      ASSERT_NO_FATAL_FAILURE(StartEditor(AnswerPolicy::AtOnce()));
+      ASSERT_TRUE(terminal->wait_for([&] { return terminal->answers_sent() == terminal->requests(); }));
+      terminal->set_policy(AnswerPolicy::Never());  // the test answers Q's request itself
+      const size_t asked = terminal->requests();
+      ASSERT_TRUE(TypeShown('Q'));
+      ASSERT_TRUE(terminal->wait_for([&] { return terminal->requests() > asked; }));
+      terminal->set_policy(AnswerPolicy::AtOnce());
+      const size_t from = terminal->output().size();
+      ASSERT_TRUE(terminal->send("\x1b[200~AB" + std::string(answer.substr(0, at))));
+      terminal->pause(gap);
+      ASSERT_TRUE(terminal->send(std::string(answer.substr(at)) + "CD\x1b[201~"));
+      ASSERT_TRUE(terminal->wait_for_text("ABCD", from)) << terminal->visible(from);
+      EXPECT_EQ(SavedLastName(), "QABCD");
+      EXPECT_EQ(terminal->visible().find(";1R"), std::string::npos);
+      ASSERT_TRUE(terminal->send(kCtrlC));
+      EXPECT_EQ(terminal->wait_for_exit(), 130);
+    }
+  }
+}
+
+// The first answer split at every byte, its rest coming later than the
+// frames wait for it: still an answer, never typed (its R would move the
+// list and save another record).
+TEST_F(MisbehavingTerminal, TheFirstAnswerSplitLateIsNeverTyped) {
+  ASSERT_NO_FATAL_FAILURE(StartEditor(AnswerPolicy::AtOnce()));
+  for (const char letter : {'Q', 'm'}) ASSERT_TRUE(TypeShown(letter));
+  ASSERT_EQ(SavedLastName(), "Qm");
+  const size_t record = saved_record;
+  ASSERT_TRUE(terminal->send(kCtrlC));
+  ASSERT_EQ(terminal->wait_for_exit(), 130);
+  for (const size_t at : {1, 2, 3, 4, 5, 6}) {
+    for (const auto gap : {400ms, 1500ms}) {
+      if (gap > 400ms && at > 2) continue;  // past the ESC [ the decoder waits whatever the gap
+      SCOPED_TRACE("split after byte " + std::to_string(at) + ", " + std::to_string(gap.count()) + " ms apart");
+      testing_support::WriteFileBytes(dir / "DEMO.PYR", players);
+      terminal.reset();
+      terminal = std::make_unique<AnsweringTerminal>(std::vector<std::string>{QUILLMOOR_BINARY, "DEMO.LGE"},
+                                                     dir.path(), AnswerPolicy::Split(at, gap));
+      ASSERT_TRUE(terminal->started());
+      ASSERT_TRUE(terminal->wait_for([&] { return terminal->answers_sent() >= 1; }));
+      terminal->set_policy(AnswerPolicy::AtOnce());
+      ASSERT_TRUE(terminal->wait_for_text("SavePlayer"));
+      ASSERT_TRUE(terminal->send("\t"));
+      for (const char letter : {'Q', 'm'}) ASSERT_TRUE(TypeShown(letter));
+      EXPECT_EQ(SavedLastName(), "Qm");
+      EXPECT_EQ(saved_record, record) << "the answer's bytes moved the list";
+      EXPECT_EQ(terminal->visible().find(";1R"), std::string::npos);
+      ASSERT_TRUE(terminal->send(kCtrlC));
+      EXPECT_EQ(terminal->wait_for_exit(), 130);
+    }
+  }
+}
+
+// Answers that stop for good after some came: three frames wait for their
+// answers, then frames go out as they come, with one more request that
+// asks whether the terminal answers after all; every key is drawn and
+// typed as typed.
+TEST_F(MisbehavingTerminal, AnswersThatStopCostAtMostThreeWaits) {
+  ASSERT_NO_FATAL_FAILURE(StartEditor(AnswerPolicy::AtOnce()));
+  for (const char letter : {'A', 'b'}) ASSERT_TRUE(TypeShown(letter));
+  ASSERT_TRUE(terminal->wait_for([&] { return terminal->answers_sent() == terminal->requests(); }));
+  terminal->set_policy(AnswerPolicy::Never());
+  const size_t asked = terminal->requests();
+  const std::string letters = "cdefghijkl";
+  for (const char letter : letters) ASSERT_TRUE(TypeShown(letter));
+  EXPECT_LE(terminal->requests() - asked, 4u) << "asked after every frame although nothing answers";
+  EXPECT_EQ(SavedLastName(), "Ab" + letters.substr(0, 11));
+}
+
+// A mebibyte of letters typed without paste brackets (a paste in a terminal
+// without bracketed paste) into the last name box: the program is busy with
+// it far longer than its input buffer lasts, and a full buffer never counts
+// as the end of input: the editor is still running once it is all handled,
+// and Alt+X asks about the changed player.
+TEST_F(MisbehavingTerminal, AMebibyteFloodOfLettersLeavesTheEditorRunning) {
+  ASSERT_NO_FATAL_FAILURE(StartEditor(AnswerPolicy::AtOnce()));
+  const auto letters = [](char* into, size_t n) {
+    std::fill(into, into + n, 'z');
+    return n;
+  };
+  ASSERT_TRUE(terminal->flood(kSanitized ? 256u << 10 : 1u << 20, letters, [] {}));
+  ASSERT_TRUE(terminal->send_and_settle(""));
+  ASSERT_TRUE(terminal->running()) << "the flood ended the editor";
+  const size_t from = terminal->output().size();
+  ASSERT_TRUE(terminal->send("\x1bx"));
+  ASSERT_TRUE(terminal->wait_for_text("Savechangesto", from)) << terminal->visible(from);
+  ASSERT_TRUE(terminal->send("\x1bn"));
+  EXPECT_EQ(terminal->wait_for_exit(), 0);
+  EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), players);
 }
 
 // One answer lost, every other at once: one frame waits for the lost
