@@ -265,6 +265,24 @@ TEST_F(MisbehavingTerminal, AnswersThatStopCostAtMostThreeWaits) {
   EXPECT_EQ(SavedLastName(), "Ab" + letters.substr(0, 11));
 }
 
+// Ctrl+C while the answer to the last frame's request is lost: the program
+// ends at once rather than waiting out the answer, as it does when leaving
+// otherwise, so that the editor never stays up after Ctrl+C.
+TEST_F(MisbehavingTerminal, CtrlCDoesNotWaitForALostAnswer) {
+  ASSERT_NO_FATAL_FAILURE(StartEditor(AnswerPolicy::AtOnce()));
+  ASSERT_TRUE(terminal->wait_for([&] { return terminal->answers_sent() == terminal->requests(); }));
+  terminal->set_policy(AnswerPolicy::Never());
+  const size_t asked = terminal->requests();
+  ASSERT_TRUE(TypeShown('Q'));
+  ASSERT_TRUE(terminal->wait_for([&] { return terminal->requests() > asked; }));
+  ASSERT_TRUE(terminal->send(kCtrlC));
+  const auto sent = std::chrono::steady_clock::now();
+  EXPECT_EQ(terminal->wait_for_exit(), 130);
+  // Waiting out the answer would take its whole limit of 3 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 2500ms) << "Ctrl+C waited for the lost answer";
+  EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), players);
+}
+
 // A mebibyte of letters typed without paste brackets (a paste in a terminal
 // without bracketed paste) into the last name box: the program is busy with
 // it far longer than its input buffer lasts, and a full buffer never counts

@@ -153,7 +153,7 @@ void CursesTerminal::State::read_arrived() {
 
 void CursesTerminal::State::look_while_busy() {
   const int64_t now = SteadyClockMs();
-  if (frames.answer_left_ms() < 0 && now - last_busy_look_ms < kBusyLookMs) return;
+  if (!frames.waiting_for_answer() && now - last_busy_look_ms < kBusyLookMs) return;
   last_busy_look_ms = now;
   read_arrived();
   if (interrupted) std::raise(SIGINT);

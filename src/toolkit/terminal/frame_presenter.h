@@ -104,6 +104,9 @@ class FramePresenter {
   // How long the program, leaving, still waits for the answer to its last
   // request, so that the answer never reaches the shell; -1 for not at all.
   int64_t final_wait_ms() const;
+  // True while the next frame would wait for the answer to the last
+  // request (the terminal is known to answer and the answer is due).
+  bool waiting_for_answer() const;
   // The final state, drawn whatever is in flight: the program leaves the
   // terminal.
   void present_final(FrameOutput& out);
@@ -122,7 +125,6 @@ class FramePresenter {
   // Whether the terminal answers position requests: not known until the
   // first answer or the first wait's end.
   enum class Answers : uint8_t { Unknown, Yes, No };
-  bool waiting_for_answer() const;
   void ask(FrameOutput& out);
   void give_up_late_answer();
   // Sends the latest frame; then_ask asks for the terminal's answer, which
