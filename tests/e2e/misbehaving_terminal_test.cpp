@@ -169,6 +169,38 @@ TEST_F(MisbehavingTerminal, NothingOfALongSequenceStringOrPasteIsTyped) {
   }
 }
 
+// A reply or a long sequence stalled in its middle (SSH over a poor link):
+// its rest is never typed, however long the stall, and the name typed
+// after it is saved as typed.
+TEST_F(MisbehavingTerminal, AStallInsideAReplyTypesNothing) {
+  std::string params;
+  for (int i = 0; i < 60; ++i) params += "1;";
+  const struct {
+    const char* what;
+    std::string first, rest;
+  } cases[] = {
+      {"OSC 52 clipboard reply", "\x1b]52;c;SGVsbG8gV2", "9ybGQhIEhlbGxvIFdvcmxkIQ==\a"},
+      {"OSC 11 colour reply", "\x1b]11;rgb:ffff/ff", "ff/ffff\x1b\\"},
+      {"DCS reply", "\x1bP>|term(1.", "2.3)\x1b\\"},
+      {"C1 OSC as UTF-8", "\xc2\x9d" "11;rgb:0000/", "0000/0000\xc2\x9c"},
+      {"CSI with 60 parameters", "\x1b[" + params.substr(0, 40), params.substr(40) + "1m"},
+  };
+  for (const auto& c : cases) {
+    for (const auto stall : {30ms, 500ms}) {
+      SCOPED_TRACE(std::string(c.what) + ", stalled " + std::to_string(stall.count()) + " ms");
+      testing_support::WriteFileBytes(dir / "DEMO.PYR", players);
+      ASSERT_NO_FATAL_FAILURE(StartEditor(AnswerPolicy::AtOnce()));
+      ASSERT_TRUE(terminal->send(c.first));
+      terminal->pause(stall);
+      ASSERT_TRUE(terminal->send(c.rest));
+      ASSERT_TRUE(TypeShown('Z'));
+      EXPECT_EQ(SavedLastName(), "Z");
+      ASSERT_TRUE(terminal->send(kCtrlC));
+      EXPECT_EQ(terminal->wait_for_exit(), 130);
+    }
+  }
+}
+
 // The answer to a position request split in two writes, at every byte and
 // further apart than the escape delay: taken whole, never typed.
 TEST_F(MisbehavingTerminal, AnAnswerSplitAcrossReadsIsNeverTyped) {
