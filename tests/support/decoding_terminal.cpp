@@ -40,8 +40,8 @@ void DecodingTerminal::resize(tk::TerminalSize size) {
 }
 
 // Answers go to the presenter; while the terminal is too small only a
-// resize, an interrupt and the keys the notice names get through, as on the
-// real terminal.
+// resize, an interrupt and the keys the notice names get through, and mouse
+// reports are mapped to desktop cells, as on the real terminal.
 void DecodingTerminal::take_decoded() {
   while (decoder_.has_event()) {
     tk::InputEvent e = decoder_.take();
@@ -55,6 +55,10 @@ void DecodingTerminal::take_decoded() {
                            (e.key == tk::Key::Char && (e.alt ? (e.ch == 'x' || e.ch == 'X') : (e.ch == 'q' || e.ch == 'Q'))));
       if (!leaves) continue;
       e.type = tk::InputEvent::Type::Leave;
+    }
+    if (e.type == tk::InputEvent::Type::Mouse) {
+      e.col -= output_.origin_col;
+      e.row -= output_.origin_row;
     }
     ready_.push_back(std::move(e));
   }

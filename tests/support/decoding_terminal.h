@@ -63,7 +63,14 @@ class DecodingTerminal final : public tk::Terminal {
     int requests = 0;
     int64_t last_request_ms = 0;
     tk::TerminalSize size() const override { return size_now; }
-    void place(int, int) override {}
+    // Mouse reports are mapped to desktop cells with it, as on the real
+    // terminal.
+    int origin_col = 0;
+    int origin_row = 0;
+    void place(int col, int row) override {
+      origin_col = col;
+      origin_row = row;
+    }
     void erase() override {}
     void put_cell(int, int, const tk::Cell&) override {}
     void put_line(int, const std::string&) override {}
