@@ -54,7 +54,7 @@ class SoakDriver {
   void step(DecodingTerminal& term) {
     log_.clear();
     std::vector<Token> before;  // answers sent ahead of the token
-    std::vector<std::pair<std::string, int64_t>> inside;  // answers (split: two parts and a gap) for a paste
+    std::vector<std::string> inside;  // whole answers for a paste, where the paste's own stall may split them
     const int64_t age = term.now_ms() - term.last_request_ms();
     for (; handled_ < term.requests(); ++handled_) {
       const uint32_t fate = pick(10);
@@ -71,8 +71,7 @@ class SoakDriver {
         before.push_back({"", 1, static_cast<int64_t>(pick(static_cast<uint32_t>(2500 - age)))});
       }
       if (pick(3) == 0) {
-        inside.emplace_back(part1 + (gap == 0 ? part2 : ""), 0);
-        if (gap > 0) inside.emplace_back(part2, gap);
+        inside.push_back(part1 + part2);
       } else {
         before.push_back({part1, 1, gap});
         if (!part2.empty()) before.push_back({part2, 1, 0});
@@ -117,7 +116,7 @@ class SoakDriver {
   }
   char Letter() { return static_cast<char>('a' + pick(26)); }
 
-  Token Next(const std::vector<std::pair<std::string, int64_t>>& answers_inside) {
+  Token Next(const std::vector<std::string>& answers_inside) {
     const uint32_t kind = pick(100);
     if (kind < 40) return Key();
     if (kind < 55) return Click();
@@ -157,11 +156,11 @@ class SoakDriver {
     }
   }
 
-  Token Paste(const std::vector<std::pair<std::string, int64_t>>& answers_inside) {
+  Token Paste(const std::vector<std::string>& answers_inside) {
     std::string text;
     for (uint32_t n = pick(40); n > 0; --n) text += pick(8) == 0 ? std::string(pick(2) ? " " : "\r\n") : std::string(1, Letter());
     std::string body;
-    for (const auto& [answer, gap] : answers_inside) body += answer;  // a split answer's gap is lost here: whole
+    for (const std::string& answer : answers_inside) body += answer;
     const size_t at = text.empty() ? 0 : pick(static_cast<uint32_t>(text.size()));
     text.insert(at, body);
     // Cut off (a link dropped before its end marker): the silence after it
