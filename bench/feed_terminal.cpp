@@ -56,7 +56,7 @@ FeedTerminal& FeedTerminal::click(int col, int row) {
 FeedTerminal& FeedTerminal::bytes(std::string_view sent) {
   tk::InputDecoder decoder;
   decoder.feed(sent, clock_ms_);
-  decoder.flush(clock_ms_);
+  decoder.end_of_input(clock_ms_);
   while (decoder.has_event()) push(decoder.take());
   return *this;
 }

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The input decoder over any bytes a terminal could send: no crash and no
-// undefined behaviour; the same events whether the bytes come in one read,
-// in pieces of any length or a byte at a time; never more than 64 bytes
-// held back for an unfinished sequence. And over a stream made of typed
-// letters among control sequences, strings and pastes of any length and
-// content, a few far past every bound the decoder has: exactly the typed
-// letters come out as characters, no byte of a sequence ever does.
+// The input decoder over any bytes a terminal could send, with pauses of
+// any length between reads: no crash and no undefined behaviour; the same
+// events whether the bytes come in one read, in pieces of any length, a
+// byte at a time or with pauses shorter than the escape delay between
+// them; never more than 64 bytes held back for an unfinished sequence, and
+// nothing held once the lost-answer limit has passed in silence. And over
+// a stream made of typed letters among control sequences, strings and
+// pastes of any length and content, a few far past every bound the decoder
+// has, stalled anywhere but right after an ESC or ESC and its opener (what
+// the escape delay decides) for up to 2.5 s: exactly the typed letters
+// come out as characters, no byte of a sequence ever does.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -35,32 +39,66 @@ bool SameEvents(const std::vector<InputEvent>& a, const std::vector<InputEvent>&
   });
 }
 
-// The events of the bytes read in pieces of the given lengths (cycled),
-// then the escape delay passing.
-std::vector<InputEvent> Decode(std::string_view bytes, const std::vector<size_t>& pieces) {
+// One read and the silence after it.
+struct Read {
+  std::string_view bytes;
+  int64_t pause_ms = 0;
+};
+
+// The events of the reads, the caller waking at every deadline the decoder
+// names during each pause, as the terminal's poll does; then the end of
+// input after the lost-answer limit.
+std::vector<InputEvent> DecodeReads(const std::vector<Read>& reads) {
   InputDecoder decoder({{"\033OA", tk::KeyPress{tk::Key::Up}}, {"\033[[A", tk::KeyPress{tk::Key::F1}}});
   std::vector<InputEvent> events;
-  size_t k = 0;
-  for (size_t at = 0; at < bytes.size();) {
-    const size_t length = pieces.empty() ? bytes.size() : pieces[k++ % pieces.size()];
-    decoder.feed(bytes.substr(at, length), 0);
-    at += length;
+  int64_t now = 0;
+  for (const Read& read : reads) {
+    decoder.feed(read.bytes, now);
     Require(decoder.held_bytes() <= kHeldBound, "what is held back stays within its bound");
+    const int64_t until = now + read.pause_ms;
+    for (int64_t d = decoder.deadline_ms(); d >= 0 && d <= until; d = decoder.deadline_ms()) {
+      Require(d >= now, "a deadline is never in the past");
+      decoder.pass_time(d);
+    }
+    now = until;
     while (decoder.has_event()) events.push_back(decoder.take());
   }
-  decoder.flush(25);
-  Require(!decoder.holding(), "nothing is held once the escape delay passes");
+  decoder.pass_time(now + tk::kLostAnswerMs);
+  Require(!decoder.holding(), "nothing is held once the lost-answer limit passes in silence");
+  decoder.end_of_input(now + tk::kLostAnswerMs);
   while (decoder.has_event()) events.push_back(decoder.take());
   return events;
 }
 
+// The bytes read in pieces of the given lengths (cycled), each followed by
+// the pause of the same index (cycled; none when there are none).
+std::vector<InputEvent> Decode(std::string_view bytes, const std::vector<size_t>& pieces,
+                               const std::vector<int64_t>& pauses = {}) {
+  std::vector<Read> reads;
+  size_t k = 0;
+  for (size_t at = 0; at < bytes.size(); ++k) {
+    const size_t length = pieces.empty() ? bytes.size() : pieces[k % pieces.size()];
+    reads.push_back({bytes.substr(at, length), pauses.empty() ? 0 : pauses[k % pauses.size()]});
+    at += length;
+  }
+  return DecodeReads(reads);
+}
+
 void CheckPieces(std::string_view bytes, FuzzedDataProvider& choices) {
   std::vector<size_t> pieces;
-  while (choices.remaining_bytes() > 0 && pieces.size() < 16)
+  std::vector<int64_t> short_pauses;
+  std::vector<int64_t> any_pauses;
+  while (choices.remaining_bytes() > 0 && pieces.size() < 16) {
     pieces.push_back(choices.ConsumeIntegralInRange<size_t>(1, 80));
+    short_pauses.push_back(choices.ConsumeIntegralInRange<int64_t>(0, tk::kDefaultEscapeDelayMs - 1));
+    any_pauses.push_back(choices.ConsumeIntegralInRange<int64_t>(0, 2 * tk::kLostAnswerMs));
+  }
   const std::vector<InputEvent> whole = Decode(bytes, {});
   Require(SameEvents(Decode(bytes, pieces), whole), "bytes read in pieces decode as read whole");
   Require(SameEvents(Decode(bytes, {1}), whole), "bytes read one at a time decode as read whole");
+  Require(SameEvents(Decode(bytes, pieces, short_pauses), whole),
+          "pauses shorter than the escape delay change nothing");
+  Decode(bytes, pieces, any_pauses);
 }
 
 // Past this many bytes a sequence, a string or a paste runs on beyond every
@@ -104,9 +142,12 @@ std::string SequenceFrom(FuzzedDataProvider& data, int& long_runs) {
       const size_t opener = data.ConsumeIntegralInRange<size_t>(0, sizeof kOpeners - 1);
       for (size_t i = 0; i < length; ++i) {
         const char b = static_cast<char>(data.ConsumeIntegral<uint8_t>());
-        // Nothing that ends a string early: its terminators, ESC, Ctrl+C,
-        // and the first byte of ST as a character.
-        if (b != '\a' && b != '\033' && b != '\x18' && b != '\x1A' && b != '\x03' && b != '\xc2') body += b;
+        // Nothing that ends a string early: its terminators, ESC, the first
+        // byte of ST as a character, and the controls a string cannot hold
+        // (all but BS to CR) and DEL.
+        const auto u = static_cast<unsigned char>(b);
+        const bool control = u == 0x7F || (u < 0x20 && !(u >= 0x08 && u <= 0x0D));
+        if (!control && b != '\xc2') body += b;
       }
       if (long_run) body = LongRun(body, 'q');
       static constexpr const char* kEnds[] = {"\a", "\033\\", "\xc2\x9c"};
@@ -135,15 +176,19 @@ std::string PasteFrom(FuzzedDataProvider& data, int& long_runs) {
   return "\033[200~" + body + "\033[201~";
 }
 
-// Letters typed among control sequences, strings and pastes: exactly the
-// typed letters come out as characters, in order; no byte of a sequence, a
+// Letters typed among control sequences, strings and pastes, each token
+// cut at a byte the input chooses and stalled there: exactly the typed
+// letters come out as characters, in order; no byte of a sequence, a
 // string or a paste ever does, however long it runs.
 void CheckSequencesAmongLetters(FuzzedDataProvider& data) {
   std::string bytes;
   std::string typed;
+  // Where the stream stalls, and for how long.
+  std::vector<std::pair<size_t, int64_t>> stalls;
   int long_runs = 0;
   bool pasted = false;
   while (data.remaining_bytes() > 0) {
+    const size_t start = bytes.size();
     switch (data.ConsumeIntegralInRange(0, 4)) {
       case 0:
       case 1: {
@@ -155,10 +200,29 @@ void CheckSequencesAmongLetters(FuzzedDataProvider& data) {
       case 2: bytes += PasteFrom(data, long_runs); pasted = true; break;
       default: bytes += SequenceFrom(data, long_runs);
     }
+    if (!data.ConsumeBool()) continue;
+    // A stall inside the token past its ESC and opener (ESC alone and ESC
+    // with its first byte are what the escape delay decides), or after it.
+    const size_t length = bytes.size() - start;
+    const size_t first = bytes[start] == '\033' ? std::min<size_t>(3, length) : 1;
+    const size_t at = start + data.ConsumeIntegralInRange<size_t>(first, length);
+    stalls.emplace_back(at, data.ConsumeIntegralInRange<int64_t>(1, 2500));
+  }
+  // Long runs in reads of a terminal read's size, the rest in small pieces;
+  // a stall ends a read.
+  const size_t piece = bytes.size() > kPastEveryBound ? 4096 : 7;
+  std::vector<Read> reads;
+  size_t at = 0;
+  for (size_t s = 0; at < bytes.size() || s < stalls.size();) {
+    const size_t stall_at = s < stalls.size() ? stalls[s].first : bytes.size();
+    const size_t end = std::min(at + piece, stall_at);
+    const bool stalls_here = s < stalls.size() && end == stall_at;
+    reads.push_back({std::string_view(bytes).substr(at, end - at), stalls_here ? stalls[s].second : 0});
+    if (stalls_here) ++s;
+    at = end;
   }
   std::string decoded;
-  // Long runs in reads of a terminal read's size, the rest in small pieces.
-  for (const InputEvent& e : Decode(bytes, {bytes.size() > kPastEveryBound ? size_t{4096} : size_t{7}})) {
+  for (const InputEvent& e : DecodeReads(reads)) {
     Require(e.type != InputEvent::Type::Refused && e.type != InputEvent::Type::Interrupt,
             "a sequence is neither refused nor an interrupt");
     Require(pasted || e.type != InputEvent::Type::Paste, "a sequence is no paste");

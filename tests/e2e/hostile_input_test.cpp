@@ -48,9 +48,10 @@ TEST_F(HostileInput, CtrlCEndsTheProgramAfterACutOffPaste) {
   EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), players);
 }
 
-// The text of a cut-off paste arrives once input pauses, and the keys after
-// it act: Alt+X leaves (the changed name dropped when it asks), saving
-// nothing.
+// The text of a cut-off paste arrives once input has been silent for the
+// lost-answer limit (a stall shorter than that ends no paste), and the keys
+// after it act: Alt+X leaves (the changed name dropped when it asks),
+// saving nothing.
 TEST_F(HostileInput, AltXLeavesAfterACutOffPaste) {
   tmux->send_bytes("\033[200~Cut");
   EXPECT_TRUE(tmux->wait_for_text_at(kLastNameCol, kLastNameRow, "Cut "))

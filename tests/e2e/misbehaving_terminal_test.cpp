@@ -76,6 +76,7 @@ class MisbehavingTerminal : public ::testing::Test {
     EXPECT_TRUE(saved) << "Alt+S saved nothing";
     EXPECT_EQ(changed.size(), 1u);
     if (changed.size() != 1) return "";
+    saved_record = changed[0];
     const auto now = ReadFileBytes(dir / "DEMO.PYR");
     const auto name = now.begin() + static_cast<long>(changed[0] * kRecord + kLastNameOffset);
     std::string text(name, name + kNameWidth);
@@ -85,6 +86,7 @@ class MisbehavingTerminal : public ::testing::Test {
   TempDir dir;
   std::vector<uint8_t> players;
   std::unique_ptr<AnsweringTerminal> terminal;
+  size_t saved_record = 0;  // the record SavedLastName found changed
 };
 
 // Under the address sanitizer freed memory is held back (its quarantine),
@@ -167,6 +169,38 @@ TEST_F(MisbehavingTerminal, NothingOfALongSequenceStringOrPasteIsTyped) {
   }
 }
 
+// A reply or a long sequence stalled in its middle (SSH over a poor link):
+// its rest is never typed, however long the stall, and the name typed
+// after it is saved as typed.
+TEST_F(MisbehavingTerminal, AStallInsideAReplyTypesNothing) {
+  std::string params;
+  for (int i = 0; i < 60; ++i) params += "1;";
+  const struct {
+    const char* what;
+    std::string first, rest;
+  } cases[] = {
+      {"OSC 52 clipboard reply", "\x1b]52;c;SGVsbG8gV2", "9ybGQhIEhlbGxvIFdvcmxkIQ==\a"},
+      {"OSC 11 colour reply", "\x1b]11;rgb:ffff/ff", "ff/ffff\x1b\\"},
+      {"DCS reply", "\x1bP>|term(1.", "2.3)\x1b\\"},
+      {"C1 OSC as UTF-8", "\xc2\x9d" "11;rgb:0000/", "0000/0000\xc2\x9c"},
+      {"CSI with 60 parameters", "\x1b[" + params.substr(0, 40), params.substr(40) + "1m"},
+  };
+  for (const auto& c : cases) {
+    for (const auto stall : {30ms, 500ms}) {
+      SCOPED_TRACE(std::string(c.what) + ", stalled " + std::to_string(stall.count()) + " ms");
+      testing_support::WriteFileBytes(dir / "DEMO.PYR", players);
+      ASSERT_NO_FATAL_FAILURE(StartEditor(AnswerPolicy::AtOnce()));
+      ASSERT_TRUE(terminal->send(c.first));
+      terminal->pause(stall);
+      ASSERT_TRUE(terminal->send(c.rest));
+      ASSERT_TRUE(TypeShown('Z'));
+      EXPECT_EQ(SavedLastName(), "Z");
+      ASSERT_TRUE(terminal->send(kCtrlC));
+      EXPECT_EQ(terminal->wait_for_exit(), 130);
+    }
+  }
+}
+
 // The answer to a position request split in two writes, at every byte and
 // further apart than the escape delay: taken whole, never typed.
 TEST_F(MisbehavingTerminal, AnAnswerSplitAcrossReadsIsNeverTyped) {
@@ -183,6 +217,124 @@ TEST_F(MisbehavingTerminal, AnAnswerSplitAcrossReadsIsNeverTyped) {
       EXPECT_EQ(terminal->wait_for_exit(), 130);
     }
   }
+}
+
+// The answer to a position request split inside a bracketed paste, at
+// several bytes and gaps short and long: the answer is taken, the paste is
+// typed whole, and nothing of the answer is.
+TEST_F(MisbehavingTerminal, AnAnswerSplitInsideAPasteIsNeverTyped) {
+  const std::string_view answer = AnsweringTerminal::kAnswer;
+  for (const size_t at : {1, 2, 3, 5}) {
+    for (const auto gap : {30ms, 500ms}) {
+      SCOPED_TRACE("split after byte " + std::to_string(at) + ", " + std::to_string(gap.count()) + " ms apart");
+      testing_support::WriteFileBytes(dir / "DEMO.PYR", players);  // as the demo was
+      ASSERT_NO_FATAL_FAILURE(StartEditor(AnswerPolicy::AtOnce()));
+      ASSERT_TRUE(terminal->wait_for([&] { return terminal->answers_sent() == terminal->requests(); }));
+      terminal->set_policy(AnswerPolicy::Never());  // the test answers Q's request itself
+      const size_t asked = terminal->requests();
+      ASSERT_TRUE(TypeShown('Q'));
+      ASSERT_TRUE(terminal->wait_for([&] { return terminal->requests() > asked; }));
+      terminal->set_policy(AnswerPolicy::AtOnce());
+      const size_t from = terminal->output().size();
+      ASSERT_TRUE(terminal->send("\x1b[200~AB" + std::string(answer.substr(0, at))));
+      terminal->pause(gap);
+      ASSERT_TRUE(terminal->send(std::string(answer.substr(at)) + "CD\x1b[201~"));
+      ASSERT_TRUE(terminal->wait_for_text("ABCD", from)) << terminal->visible(from);
+      EXPECT_EQ(SavedLastName(), "QABCD");
+      EXPECT_EQ(terminal->visible().find(";1R"), std::string::npos);
+      ASSERT_TRUE(terminal->send(kCtrlC));
+      EXPECT_EQ(terminal->wait_for_exit(), 130);
+    }
+  }
+}
+
+// The first answer split at every byte, its rest coming later than the
+// frames wait for it: still an answer, never typed (its R would move the
+// list and save another record).
+TEST_F(MisbehavingTerminal, TheFirstAnswerSplitLateIsNeverTyped) {
+  ASSERT_NO_FATAL_FAILURE(StartEditor(AnswerPolicy::AtOnce()));
+  for (const char letter : {'Q', 'm'}) ASSERT_TRUE(TypeShown(letter));
+  ASSERT_EQ(SavedLastName(), "Qm");
+  const size_t record = saved_record;
+  ASSERT_TRUE(terminal->send(kCtrlC));
+  ASSERT_EQ(terminal->wait_for_exit(), 130);
+  for (const size_t at : {1, 2, 3, 4, 5, 6}) {
+    for (const auto gap : {400ms, 1500ms}) {
+      if (gap > 400ms && at > 2) continue;  // past the ESC [ the decoder waits whatever the gap
+      SCOPED_TRACE("split after byte " + std::to_string(at) + ", " + std::to_string(gap.count()) + " ms apart");
+      testing_support::WriteFileBytes(dir / "DEMO.PYR", players);
+      terminal.reset();
+      terminal = std::make_unique<AnsweringTerminal>(std::vector<std::string>{QUILLMOOR_BINARY, "DEMO.LGE"},
+                                                     dir.path(), AnswerPolicy::Split(at, gap));
+      ASSERT_TRUE(terminal->started());
+      ASSERT_TRUE(terminal->wait_for([&] { return terminal->answers_sent() >= 1; }));
+      terminal->set_policy(AnswerPolicy::AtOnce());
+      ASSERT_TRUE(terminal->wait_for_text("SavePlayer"));
+      ASSERT_TRUE(terminal->send("\t"));
+      for (const char letter : {'Q', 'm'}) ASSERT_TRUE(TypeShown(letter));
+      EXPECT_EQ(SavedLastName(), "Qm");
+      EXPECT_EQ(saved_record, record) << "the answer's bytes moved the list";
+      EXPECT_EQ(terminal->visible().find(";1R"), std::string::npos);
+      ASSERT_TRUE(terminal->send(kCtrlC));
+      EXPECT_EQ(terminal->wait_for_exit(), 130);
+    }
+  }
+}
+
+// Answers that stop for good after some came: three frames wait for their
+// answers, then frames go out as they come, with one more request that
+// asks whether the terminal answers after all; every key is drawn and
+// typed as typed.
+TEST_F(MisbehavingTerminal, AnswersThatStopCostAtMostThreeWaits) {
+  ASSERT_NO_FATAL_FAILURE(StartEditor(AnswerPolicy::AtOnce()));
+  for (const char letter : {'A', 'b'}) ASSERT_TRUE(TypeShown(letter));
+  ASSERT_TRUE(terminal->wait_for([&] { return terminal->answers_sent() == terminal->requests(); }));
+  terminal->set_policy(AnswerPolicy::Never());
+  const size_t asked = terminal->requests();
+  const std::string letters = "cdefghijkl";
+  for (const char letter : letters) ASSERT_TRUE(TypeShown(letter));
+  EXPECT_LE(terminal->requests() - asked, 4u) << "asked after every frame although nothing answers";
+  EXPECT_EQ(SavedLastName(), "Ab" + letters.substr(0, 11));
+}
+
+// Ctrl+C while the answer to the last frame's request is lost: the program
+// ends at once rather than waiting out the answer, as it does when leaving
+// otherwise, so that the editor never stays up after Ctrl+C.
+TEST_F(MisbehavingTerminal, CtrlCDoesNotWaitForALostAnswer) {
+  ASSERT_NO_FATAL_FAILURE(StartEditor(AnswerPolicy::AtOnce()));
+  ASSERT_TRUE(terminal->wait_for([&] { return terminal->answers_sent() == terminal->requests(); }));
+  terminal->set_policy(AnswerPolicy::Never());
+  const size_t asked = terminal->requests();
+  ASSERT_TRUE(TypeShown('Q'));
+  ASSERT_TRUE(terminal->wait_for([&] { return terminal->requests() > asked; }));
+  ASSERT_TRUE(terminal->send(kCtrlC));
+  const auto sent = std::chrono::steady_clock::now();
+  EXPECT_EQ(terminal->wait_for_exit(), 130);
+  // Waiting out the answer would take its whole limit of 3 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 2500ms) << "Ctrl+C waited for the lost answer";
+  EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), players);
+}
+
+// A mebibyte of letters typed without paste brackets (a paste in a terminal
+// without bracketed paste) into the last name box: the program is busy with
+// it far longer than its input buffer lasts, and a full buffer never counts
+// as the end of input: the editor is still running once it is all handled,
+// and Alt+X asks about the changed player.
+TEST_F(MisbehavingTerminal, AMebibyteFloodOfLettersLeavesTheEditorRunning) {
+  ASSERT_NO_FATAL_FAILURE(StartEditor(AnswerPolicy::AtOnce()));
+  const auto letters = [](char* into, size_t n) {
+    std::fill(into, into + n, 'z');
+    return n;
+  };
+  ASSERT_TRUE(terminal->flood(kSanitized ? 256u << 10 : 1u << 20, letters, [] {}));
+  ASSERT_TRUE(terminal->send_and_settle(""));
+  ASSERT_TRUE(terminal->running()) << "the flood ended the editor";
+  const size_t from = terminal->output().size();
+  ASSERT_TRUE(terminal->send("\x1bx"));
+  ASSERT_TRUE(terminal->wait_for_text("Savechangesto", from)) << terminal->visible(from);
+  ASSERT_TRUE(terminal->send("\x1bn"));
+  EXPECT_EQ(terminal->wait_for_exit(), 0);
+  EXPECT_EQ(ReadFileBytes(dir / "DEMO.PYR"), players);
 }
 
 // One answer lost, every other at once: one frame waits for the lost

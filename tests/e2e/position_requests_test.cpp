@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program on a pseudo-terminal whose reader never answers a cursor-
-// position request: it asks once, waits a short while, and then draws every
-// frame without waiting; and on one whose reader answers every request, no
-// answer is ever typed.
+// position request: it asks once and draws every frame without waiting;
+// and on one whose reader answers every request, no answer is ever typed.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -16,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/answering_terminal.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -131,20 +131,32 @@ TEST(PositionRequests, ATerminalThatNeverAnswersIsAskedOnceAndStillShowsEveryWin
   EXPECT_EQ(Count(run.output, kRequest), 1u) << "asked once, never again";
 }
 
+// The terminal's answers come only when the test lets them go, each after
+// the request is seen and before the next key: however loaded the machine,
+// the program knows the terminal answers before it handles a key, asks
+// after every frame, and types no answer.
 TEST(PositionRequests, AnswersAreNeverTyped) {
   const testing_support::TempDir folder;
-  PtyRun run(folder.path(), true);
+  testing_support::AnsweringTerminal run({QUILLMOOR_BINARY}, folder.path(), testing_support::AnswerPolicy::Held());
   ASSERT_TRUE(run.started());
-  ASSERT_TRUE(run.read_until_shown("companionutility"));
-  run.send("\r");
-  ASSERT_TRUE(run.read_until_shown("Directories:"));
-  run.send("ab");
-  ASSERT_TRUE(run.read_until_shown("ab"));
-  run.send("\x03");
-  EXPECT_EQ(run.wait_for_end(), 130);
-  EXPECT_GE(Count(run.output, kRequest), 3u) << "a request after every frame";
-  EXPECT_EQ(Visible(run.output).find("25;1R"), std::string::npos);
-  EXPECT_EQ(Visible(run.output).find("1R"), std::string::npos) << "no answer reached a text box";
+  ASSERT_TRUE(run.wait_for_text("companionutility")) << run.visible();
+  const auto answer_then_send = [&](size_t requests, std::string_view keys) {
+    EXPECT_TRUE(run.wait_for([&] { return run.requests() >= requests; })) << "request " << requests;
+    run.release_answers();
+    return run.send(keys);
+  };
+  ASSERT_TRUE(answer_then_send(1, "\r"));
+  ASSERT_TRUE(run.wait_for_text("Directories:"));
+  for (const auto& [request, letter] : {std::pair<size_t, char>{2, 'a'}, std::pair<size_t, char>{3, 'b'}}) {
+    const size_t from = run.output().size();
+    ASSERT_TRUE(answer_then_send(request, std::string(1, letter)));
+    ASSERT_TRUE(run.wait_for_text(std::string(1, letter), from)) << letter << " is drawn";
+  }
+  ASSERT_TRUE(answer_then_send(4, "\x03"));
+  EXPECT_EQ(run.wait_for_exit(), 130);
+  EXPECT_GE(run.requests(), 4u) << "a request after every frame";
+  EXPECT_EQ(run.visible().find("24;1R"), std::string::npos);
+  EXPECT_EQ(run.visible().find("1R"), std::string::npos) << "no answer reached a text box";
 }
 
 }  // namespace

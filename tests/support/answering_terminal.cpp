@@ -77,11 +77,18 @@ void AnsweringTerminal::take_requests(std::string_view bytes) {
         answers_.push_back({now + policy_.delay, std::string(kAnswer.substr(at_byte)), true});
         break;
       }
+      case AnswerPolicy::Kind::Held: answers_.push_back({Clock::time_point::max(), std::string(kAnswer)}); break;
       case AnswerPolicy::Kind::Never: break;
     }
   }
   const size_t keep = std::min(seen.size(), kRequest.size() - 1);
   request_tail_ = seen.substr(seen.size() - keep);
+}
+
+void AnsweringTerminal::release_answers() {
+  const auto now = Clock::now();
+  for (Answer& answer : answers_) answer.due = std::min(answer.due, now);
+  send_due_answers();
 }
 
 void AnsweringTerminal::send_due_answers() {

@@ -3,8 +3,8 @@
 // A program on a pseudo-terminal of 80 x 25 cells (TERM=xterm-256color, a
 // UTF-8 locale) whose terminal answers cursor-position requests (ESC [ 6 n)
 // by a policy: at once, late by a given time, split in two writes a given
-// time apart, or never; and one given request may go unanswered, as when
-// its answer is lost on the way. Tests wait for conditions on what the
+// time apart, never, or only when the test lets them go (held); and one
+// given request may go unanswered, as when its answer is lost on the way. Tests wait for conditions on what the
 // program wrote, never for a fixed time: the terminal reads the program's
 // output and sends answers while a test waits or types.
 #include <sys/types.h>
@@ -22,7 +22,7 @@
 namespace testing_support {
 
 struct AnswerPolicy {
-  enum class Kind { AtOnce, Late, Split, Never };
+  enum class Kind { AtOnce, Late, Split, Never, Held };
   Kind kind = Kind::AtOnce;
   // Late: the time from the request to the answer. Split: the time between
   // the answer's two writes.
@@ -34,6 +34,9 @@ struct AnswerPolicy {
   static AnswerPolicy Late(std::chrono::milliseconds delay) { return {Kind::Late, delay}; }
   static AnswerPolicy Split(size_t at, std::chrono::milliseconds gap) { return {Kind::Split, gap, at}; }
   static AnswerPolicy Never() { return {Kind::Never}; }
+  // Each answer waits until release_answers: the test, not the time a
+  // loaded machine takes, decides when answers come.
+  static AnswerPolicy Held() { return {Kind::Held}; }
 };
 
 class AnsweringTerminal {
@@ -62,6 +65,8 @@ class AnsweringTerminal {
   // never answered.
   void lose_answer(size_t request) { lost_ = request; }
   size_t requests() const { return requests_; }
+  // Sends every held answer now, in order.
+  void release_answers();
   size_t answers_sent() const { return answers_sent_; }
 
   // Types bytes, reading and answering meanwhile; false when the program

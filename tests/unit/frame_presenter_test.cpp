@@ -220,14 +220,15 @@ TEST_F(InFlightTest, FramesWaitForTheAnswerAndTheNewestGoesOut) {
 TEST_F(InFlightTest, ATerminalThatNeverAnswersCostsNothingAndIsGivenUpOnOnce) {
   presenter.present(WithPercent(1), terminal);
   EXPECT_TRUE(terminal.shows(WithPercent(1)));
-  EXPECT_EQ(presenter.answer_left_ms(), FramePresenter::kFirstAnswerMs) << "an answer is due";
+  EXPECT_EQ(presenter.answer_left_ms(), FramePresenter::kLostAnswerMs) << "an answer is due";
+  EXPECT_EQ(presenter.answer_wait_ms(), -1) << "no frame waits for it";
   for (int i = 2; i <= 5; ++i) {
     now_ms += 20;
     presenter.present(WithPercent(i), terminal);
     EXPECT_TRUE(terminal.shows(WithPercent(i))) << "frames go out as they come";
   }
   EXPECT_EQ(terminal.asked, 1) << "one request until the terminal is known";
-  now_ms += FramePresenter::kFirstAnswerMs;
+  now_ms += FramePresenter::kLostAnswerMs - 80;
   EXPECT_EQ(presenter.answer_left_ms(), -1);
   for (int i = 6; i <= 9; ++i) {
     now_ms += 100;
@@ -249,7 +250,7 @@ TEST_F(InFlightTest, ALostAnswerHoldsTheNewestFrameOnlyForAWhile) {
   now_ms += 100;
   presenter.present(WithPercent(1), terminal);
   presenter.present(WithPercent(2), terminal);
-  now_ms += FramePresenter::kLateAnswerMs - 1;
+  now_ms += FramePresenter::kLostAnswerMs - 1;
   presenter.present_pending(terminal);
   EXPECT_TRUE(terminal.shows(WithPercent(1)));
   now_ms += 1;
@@ -264,7 +265,7 @@ TEST_F(InFlightTest, ALostAnswerCostsOneWaitNotEveryFrame) {
   now_ms += 100;
   presenter.present(WithPercent(1), terminal);  // its answer is lost
   presenter.present(WithPercent(2), terminal);
-  now_ms += FramePresenter::kLateAnswerMs;
+  now_ms += FramePresenter::kLostAnswerMs;
   presenter.present_pending(terminal);
   ASSERT_TRUE(terminal.shows(WithPercent(2)));
   for (int i = 3; i <= 12; ++i) {
@@ -405,6 +406,111 @@ TEST(TooSmallNoticeTest, FitsEveryTerminalFromTwentyByThree) {
         }
       }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The first answer is awaited as long as every other: one that comes late
+// (a loaded machine, a slow link), short of the lost-answer limit, shows
+// that the terminal answers, and frames wait for answers from then on.
+TEST_F(InFlightTest, TheFirstAnswerMayComeAsLateAsAnyOther) {
+  presenter.present(WithPercent(0), terminal);
+  now_ms += FramePresenter::kLostAnswerMs - 1;
+  EXPECT_EQ(presenter.answer_left_ms(), 1) << "still due";
+  presenter.answered(terminal);
+  presenter.present(WithPercent(1), terminal);
+  EXPECT_EQ(terminal.asked, 2);
+  now_ms += 100;
+  presenter.present(WithPercent(2), terminal);
+  EXPECT_TRUE(terminal.shows(WithPercent(1))) << "the terminal answers: the frame waits";
+  EXPECT_GE(presenter.answer_wait_ms(), 0);
+}
+
+// Answers that stop after N: each of the first three lost answers costs one
+// wait; then frames go out as they come, as at start, with one request out
+// that asks whether the terminal answers after all. When that is lost too,
+// it is not asked again, until an answer comes.
+TEST_F(InFlightTest, AnswersThatStopCostThreeWaitsInAll) {
+  for (const int answered_first : {0, 1, 5}) {
+    SCOPED_TRACE(std::to_string(answered_first) + " answers before they stop");
+    FramePresenter fresh([this] { return now_ms; });
+    presenter = std::move(fresh);
+    terminal.asked = 0;
+    answering_terminal();
+    int frame = 1;
+    for (int i = 0; i < answered_first; ++i) {
+      now_ms += 10;
+      presenter.present(WithPercent(frame++), terminal);
+      presenter.answered(terminal);
+    }
+    // From here on nothing is answered; a frame is made every 100 ms.
+    int waits = 0;
+    const int64_t stopped_ms = now_ms;
+    while (now_ms - stopped_ms < 30 * FramePresenter::kLostAnswerMs) {
+      now_ms += 100;
+      presenter.present(WithPercent(frame % 100), terminal);
+      if (presenter.answer_wait_ms() >= 0) {
+        ++waits;
+        now_ms += presenter.answer_wait_ms();
+        presenter.present_pending(terminal);
+      }
+      EXPECT_TRUE(terminal.shows(WithPercent(frame % 100))) << "frame " << frame;
+      ++frame;
+    }
+    EXPECT_EQ(waits, FramePresenter::kLostInARow) << "each loss after the first three would wait too";
+    const int asked = terminal.asked;
+    EXPECT_EQ(presenter.answer_left_ms(), -1) << "the one request since has been given up";
+    // An answer after all (the link is back): frames wait for answers again.
+    presenter.answered(terminal);
+    now_ms += 100;
+    presenter.present(WithPercent(1), terminal);
+    EXPECT_EQ(terminal.asked, asked + 1);
+    now_ms += 100;
+    presenter.present(WithPercent(2), terminal);
+    EXPECT_GE(presenter.answer_wait_ms(), 0) << "waiting is back on";
+    presenter.answered(terminal);
+    EXPECT_TRUE(terminal.shows(WithPercent(2)));
+  }
+}
+
+// Every second answer lost: each loss costs its one wait, and the answers
+// between keep the terminal one that answers (the losses are not in a row).
+TEST_F(InFlightTest, AnswersLostNowAndThenKeepTheWaiting) {
+  answering_terminal();
+  int waits = 0;
+  for (int frame = 1; frame <= 40; ++frame) {
+    now_ms += 100;
+    presenter.present(WithPercent(frame), terminal);
+    if (presenter.answer_wait_ms() >= 0) {
+      ++waits;
+      now_ms += presenter.answer_wait_ms();
+      presenter.present_pending(terminal);
+    }
+    ASSERT_TRUE(terminal.shows(WithPercent(frame)));
+    if (frame % 2 == 0) presenter.answered(terminal);
+  }
+  EXPECT_EQ(waits, 20);
+  now_ms += 100;
+  presenter.present(WithPercent(41), terminal);
+  EXPECT_EQ(presenter.answer_wait_ms(), -1) << "frame 40's request was answered";
+  now_ms += 100;
+  presenter.present(WithPercent(42), terminal);
+  EXPECT_GE(presenter.answer_wait_ms(), 0) << "still a terminal that answers";
+}
+
+// Leaving: the answer to the last request is awaited up to its limit when
+// the terminal answers, but only briefly from one not known to answer.
+TEST_F(InFlightTest, LeavingWaitsLongOnlyForATerminalThatAnswers) {
+  presenter.present(WithPercent(0), terminal);
+  EXPECT_EQ(presenter.final_wait_ms(), FramePresenter::kUnprovenFinalWaitMs);
+  now_ms += FramePresenter::kUnprovenFinalWaitMs;
+  EXPECT_EQ(presenter.final_wait_ms(), -1);
+  presenter.answered(terminal);
+  now_ms += 100;
+  presenter.present(WithPercent(1), terminal);
+  EXPECT_EQ(presenter.final_wait_ms(), FramePresenter::kLostAnswerMs);
 }
 
 }  // namespace

@@ -61,12 +61,13 @@ std::vector<std::string> TakeAll(InputDecoder& decoder) {
   return out;
 }
 
-// The bytes in the given pieces, one read each, then the escape delay
-// passing without more.
+constexpr int64_t kLimit = tk::kLostAnswerMs;
+
+// The bytes in the given pieces, one read each, then the end of input.
 std::vector<std::string> Decode(const std::vector<std::string>& reads) {
   InputDecoder decoder(kNamed);
   for (const std::string& bytes : reads) decoder.feed(bytes, 0);
-  decoder.flush(0);
+  decoder.end_of_input(0);
   return TakeAll(decoder);
 }
 
@@ -197,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Each kind of control sequence and string, with bodies of many lengths:
 // whole, it is dropped and the key after it arrives; cut off (nothing more
-// within the escape delay), it is dropped and the next key arrives.
+// within the lost-answer limit), it is dropped and the next key arrives.
 struct SequenceKind {
   const char* what;
   std::string opener;
@@ -217,17 +218,17 @@ std::string Sequence(const SequenceKind& kind, size_t length, bool terminated) {
   return kind.opener + std::string(length, kind.body) + (terminated ? kind.terminator : "");
 }
 
-// Decodes the pieces as separate reads, flushes after those that end with
-// a cut-off, then types k: only k may arrive.
+// Decodes the pieces as separate reads; after a cut-off, lets the
+// lost-answer limit pass in silence; then types k: only k may arrive.
 std::vector<std::string> DecodeThenKey(const std::vector<std::string>& reads, bool cut_off) {
   InputDecoder decoder(kNamed);
   for (const std::string& bytes : reads) decoder.feed(bytes, 0);
   if (cut_off) {
     EXPECT_TRUE(decoder.holding());
-    decoder.flush(25);
+    EXPECT_EQ(decoder.deadline_ms(), kLimit);
+    decoder.pass_time(kLimit);
   }
-  decoder.feed("k", 30);
-  decoder.flush(60);
+  decoder.feed("k", kLimit + 5);
   EXPECT_FALSE(decoder.holding());
   return TakeAll(decoder);
 }
@@ -277,8 +278,8 @@ TEST(SequenceBoundTest, MebibyteBodyIsDroppedWholeOrCutOff) {
         decoder.feed(std::string_view(bytes).substr(at, 4096), 0);
         EXPECT_LE(decoder.held_bytes(), 64u) << kind.what;
       }
-      if (!terminated) decoder.flush(25);
-      decoder.feed("k", 30);
+      if (!terminated) decoder.pass_time(kLimit);
+      decoder.feed("k", kLimit + 5);
       EXPECT_EQ(TakeAll(decoder), kOnlyK) << kind.what << (terminated ? " whole" : " cut off");
     }
   }
@@ -297,7 +298,8 @@ TEST(SequenceBoundTest, KeyAfterALongBrokenSequenceIsNotHeld) {
 }
 
 // Past every bound, whatever its length: each kind, in its ESC form or as a
-// C1 character, is passed over up to its end (whole) or a pause (cut off),
+// C1 character, is passed over up to its end (whole) or the lost-answer
+// limit of silence (cut off),
 // nothing of it is typed, and what is held back stays a few bytes.
 TEST(SequenceBoundTest, NothingPastTheBoundIsTyped) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
@@ -315,8 +317,8 @@ TEST(SequenceBoundTest, NothingPastTheBoundIsTyped) {
         EXPECT_FALSE(decoder.has_event()) << kind.what << " at " << at;
       }
       EXPECT_EQ(decoder.holding(), !terminated) << kind.what;
-      if (!terminated) decoder.flush(25);
-      decoder.feed("k", 30);
+      if (!terminated) decoder.pass_time(kLimit);
+      decoder.feed("k", kLimit + 5);
       EXPECT_EQ(TakeAll(decoder), kOnlyK) << kind.what << (terminated ? " whole" : " cut off");
     }
   }
@@ -333,40 +335,50 @@ TEST(SequenceBoundTest, CtrlCActsInAStringPastTheBound) {
   EXPECT_FALSE(decoder.holding());
 }
 
-// While a position request is unanswered, every start of an answer is held
-// for the rest of it, however long that takes (the caller's wait): split at
-// any byte, the two pieces are one answer. The start of a key that only
-// looks like one (Shift+F3, ESC [ 1 ; 2 R) is not an answer's start, and
-// neither are other keys' sequences.
-TEST(DecoderWaitTest, TheStartOfAnAnswerIsKnown) {
+// While a position request is unanswered, ESC and ESC [, where an answer
+// may be split, wait for the rest up to the lost-answer limit; split at any
+// later byte, the answer is one whatever the gap. Without an answer due,
+// the escape delay decides ESC and ESC [ alone (Esc, Alt+[).
+TEST(DecoderWaitTest, AnAnswerSplitAtAnyByteWithAnyGapIsOne) {
   const std::string answer = "\033[25;80R";
-  for (size_t at = 1; at < answer.size(); ++at) {
-    InputDecoder decoder;
-    decoder.feed(answer.substr(0, at), 0);
-    EXPECT_TRUE(decoder.holding_answer_start()) << "split after byte " << at;
-    EXPECT_FALSE(decoder.has_event());
-    decoder.feed(answer.substr(at), 60);
-    EXPECT_EQ(TakeAll(decoder), std::vector<std::string>{"cursor at 25,80"}) << "split after byte " << at;
-    EXPECT_FALSE(decoder.holding());
-  }
-  for (const std::string key : {"\033[1;", "\033[1;2", "\033O", "\033[3~", "\033[<", "\033[?", "\033[2;3;", "a"}) {
-    InputDecoder decoder;
-    decoder.feed(key, 0);
-    EXPECT_FALSE(decoder.holding_answer_start()) << key;
+  for (const bool due : {true, false}) {
+    for (size_t at = 1; at < answer.size(); ++at) {
+      for (const int64_t gap : {10, 30, 100, 500, 2500, 2999}) {
+        SCOPED_TRACE((due ? "due, split after byte " : "not due, split after byte ") + std::to_string(at) + ", " +
+                     std::to_string(gap) + " ms");
+        InputDecoder decoder;
+        decoder.expect_answer(due);
+        decoder.feed("a" + answer.substr(0, at), 1000);
+        for (int64_t d = decoder.deadline_ms(); d >= 0 && d <= 1000 + gap; d = decoder.deadline_ms())
+          decoder.pass_time(d);
+        decoder.feed(answer.substr(at) + "b", 1000 + gap);
+        decoder.end_of_input(1000 + gap);
+        const bool whole = due || at > 2 || gap < tk::kDefaultEscapeDelayMs;
+        if (whole) {
+          EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"char a", "cursor at 25,80", "char b"}));
+        } else {
+          const std::vector<std::string> events = TakeAll(decoder);
+          ASSERT_FALSE(events.size() < 2);
+          EXPECT_EQ(events[1], at == 1 ? "Esc" : "alt char [");
+        }
+      }
+    }
   }
   InputDecoder decoder;
-  decoder.feed("\033[200~ab\033[2", 0);
-  EXPECT_TRUE(decoder.holding_answer_start()) << "inside a paste too";
-  decoder.feed("5;1Rc\033[201~", 60);
+  decoder.expect_answer(true);
+  decoder.feed("\033[200~ab\033", 0);
+  decoder.pass_time(kLimit - 1);
+  EXPECT_TRUE(TakeAll(decoder).empty()) << "inside a paste too";
+  decoder.feed("[25;1Rc\033[201~", kLimit - 1);
   EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"cursor at 25,1", "paste abc"}));
 }
 
-// With no answer due the caller flushes after the escape delay: an Esc is
-// the Esc key, and what follows it is decoded on its own.
+// With no answer due, an Esc alone for the escape delay is the Esc key,
+// and what follows it is decoded on its own.
 TEST(DecoderWaitTest, WithNoAnswerDueAnEscapeIsTheEscKey) {
   InputDecoder decoder;
   decoder.feed("\033", 0);
-  decoder.flush(25);
+  EXPECT_EQ(decoder.deadline_ms(), 25);
   decoder.feed("[1;2R", 60);
   EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"Esc", "char [", "char 1", "char ;", "char 2", "char R"}));
 }
@@ -380,24 +392,31 @@ TEST(DecoderWaitTest, HoldsAnEscapeUntilTheDelayPasses) {
   EXPECT_EQ(TakeAll(decoder), std::vector<std::string>{"alt char x"});
   EXPECT_FALSE(decoder.holding());
   decoder.feed("\033", 20);
-  decoder.flush(45);
+  decoder.pass_time(44);
+  EXPECT_FALSE(decoder.has_event());
+  decoder.pass_time(45);
   const InputEvent escape = decoder.take();
   EXPECT_EQ(Describe(escape), "Esc");
   EXPECT_EQ(escape.time_ms, 45);
 }
 
 // A paste whose end marker does not come (a link dropped in the middle)
-// ends when input pauses for the escape delay: the text so far is pasted
-// and the keys after it act, a late end marker is dropped.
-TEST(DecoderWaitTest, PasteCutOffEndsWhenInputPauses) {
+// ends once input has been silent for the lost-answer limit: the text so
+// far is pasted and the keys after it act, a late end marker is dropped.
+// Whatever comes before that, after a stall of any length, is pasted text.
+TEST(DecoderWaitTest, PasteCutOffEndsAfterTheLostAnswerLimit) {
   InputDecoder decoder;
   decoder.feed("\033[200~abc", 0);
   EXPECT_TRUE(TakeAll(decoder).empty());
+  decoder.pass_time(25);
+  decoder.feed("d\re", 2500);
+  decoder.pass_time(2500 + kLimit - 1);
+  EXPECT_TRUE(TakeAll(decoder).empty()) << "a stall ends no paste";
   EXPECT_TRUE(decoder.holding());
-  decoder.flush(25);
-  EXPECT_EQ(TakeAll(decoder), std::vector<std::string>{"paste abc"});
+  decoder.pass_time(2500 + kLimit);
+  EXPECT_EQ(TakeAll(decoder), std::vector<std::string>{"paste abcde"});
   EXPECT_FALSE(decoder.holding());
-  decoder.feed("\tde\033[201~f", 30);
+  decoder.feed("\tde\033[201~f", 2500 + kLimit + 5);
   EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"Tab", "char d", "char e", "char f"}));
 }
 
@@ -405,8 +424,7 @@ TEST(DecoderWaitTest, EmptyPasteCutOffLetsKeysThrough) {
   InputDecoder decoder;
   decoder.feed("\033[200~", 0);
   EXPECT_TRUE(decoder.holding());
-  decoder.flush(25);
-  decoder.feed("\033x", 30);
+  decoder.feed("\033x", kLimit);
   EXPECT_EQ(TakeAll(decoder), std::vector<std::string>{"alt char x"});
 }
 
@@ -423,8 +441,8 @@ TEST(DecoderWaitTest, PastePastTheBoundIsCutThere) {
       EXPECT_LE(decoder.held_bytes(), 64u);
     }
     decoder.feed("y\rz\033s\033[A" + std::string(ended ? "\033[201~" : ""), 0);
-    if (!ended) decoder.flush(25);
-    decoder.feed("k", 30);
+    if (!ended) decoder.pass_time(kLimit);
+    decoder.feed("k", kLimit + 5);
     size_t pasted = 0;
     std::vector<std::string> after;
     while (decoder.has_event()) {
@@ -450,6 +468,130 @@ TEST(DecoderWaitTest, LargePasteArrivesWhole) {
     pasted += e.text;
   }
   EXPECT_EQ(pasted, text);
+}
+
+// A link that stalls: each kind of string a terminal sends and a long CSI
+// sequence, with typed letters around it, stalled after every byte for
+// gaps below and above the escape delay and up to 2.5 s. None of it is
+// typed; the letters after it arrive. Only a stall right after the ESC, or
+// after ESC and its opener, is the escape delay's to decide (Esc, or Alt
+// with the opener: how a person types them), so those two get the short
+// gaps only.
+struct StalledCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> events;  // of the bytes, between "char a" and "char b"
+};
+
+void PrintTo(const StalledCase& c, std::ostream* os) { *os << c.what; }
+
+std::string Repeated(std::string_view part, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+class StalledLinkTest : public ::testing::TestWithParam<StalledCase> {
+ protected:
+  void SetUp() override { ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
+  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+};
+
+// The bytes with one stall after byte at, the caller waking at every
+// deadline the decoder names meanwhile, as the terminal's poll does.
+std::vector<std::string> DecodeStalled(const std::string& bytes, size_t at, int64_t gap) {
+  InputDecoder decoder(kNamed);
+  decoder.feed("a" + bytes.substr(0, at), 1000);
+  for (int64_t d = decoder.deadline_ms(); d >= 0 && d <= 1000 + gap; d = decoder.deadline_ms()) decoder.pass_time(d);
+  decoder.feed(bytes.substr(at) + "b", 1000 + gap);
+  for (int64_t d = decoder.deadline_ms(); d >= 0; d = decoder.deadline_ms()) decoder.pass_time(d);
+  return TakeAll(decoder);
+}
+
+TEST_P(StalledLinkTest, AStallAtAnyByteTypesNothing) {
+  const StalledCase& c = GetParam();
+  std::vector<std::string> expected{"char a"};
+  expected.insert(expected.end(), c.events.begin(), c.events.end());
+  expected.emplace_back("char b");
+  const size_t escape_decides = c.bytes.front() == '\033' ? 2 : 0;
+  for (size_t at = 1; at < c.bytes.size(); ++at) {
+    for (const int64_t gap : {5, 24, 30, 100, 500, 2500}) {
+      if (at <= escape_decides && gap >= tk::kDefaultEscapeDelayMs) continue;
+      EXPECT_EQ(DecodeStalled(c.bytes, at, gap), expected) << "stalled " << gap << " ms after byte " << at;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, StalledLinkTest,
+    ::testing::Values(
+        StalledCase{"an OSC 52 clipboard reply", "\033]52;c;" + Repeated("SGVsbG8gV29ybGQh", 12) + "\a", {}},
+        StalledCase{"an OSC 11 colour reply ended by ST", "\033]11;rgb:ffff/ffff/ffff\033\\", {}},
+        StalledCase{"a DCS reply (XTVERSION)", "\033P>|terminal(1.2.3)\033\\", {}},
+        StalledCase{"a DCS reply (DECRQSS)", "\033P1$r0;1m\033\\", {}},
+        StalledCase{"an APC reply", "\033_Gi=31;OK\033\\", {}},
+        StalledCase{"a PM string", "\033^private\033\\", {}},
+        StalledCase{"an SOS string", "\033Xstring\033\\", {}},
+        StalledCase{"a C1 OSC sent as UTF-8", "\xc2\x9d" "11;rgb:0000/0000/0000\xc2\x9c", {}},
+        StalledCase{"a C1 DCS ended by ESC \\", "\xc2\x90" "1$r0m\033\\", {}},
+        StalledCase{"a CSI with 60 parameters", "\033[" + Repeated("1;", 59) + "1m", {}},
+        StalledCase{"a C1 CSI with 60 parameters", "\xc2\x9b" + Repeated("1;", 59) + "1m", {}},
+        StalledCase{"a mode report", "\033[?2004;1$y", {}},
+        StalledCase{"a key sequence", "\033[1;5D", {"ctrl Left"}},
+        StalledCase{"an SGR click", "\033[<0;6;4M", {"press 5,3"}},
+        StalledCase{"an X10 click", "\033[M &$", {"press 5,3"}},
+        StalledCase{"a UTF-8 letter", "\xc3\xa9", {"byte 130"}},
+        StalledCase{"a paste with an answer and a string in it",
+                    "\033[200~xy\033[25;1Rz\033]11;rgb:0/0/0\aw\033[201~", {"cursor at 25,1", "paste xyzw"}}));
+
+// A string whose end never comes swallows what could still belong to it
+// (letters, after any stall), up to the lost-answer limit of silence; the
+// first byte that cannot belong to it ends it at once and is decoded on its
+// own: Backspace (DEL), Ctrl with a letter, a key's ESC sequence, Ctrl+C.
+TEST(StalledLinkTest, AStringThatNeverEndsStopsAtTheLimitOrAForeignByte) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  for (const std::string opener : {"\033]", "\033P", "\033_", "\xc2\x9d"}) {
+    for (const size_t body : {size_t{10}, size_t{5} << 20}) {
+      SCOPED_TRACE(std::to_string(body) + " bytes after " + opener.substr(1));
+      {
+        InputDecoder decoder;
+        decoder.feed(opener, 0);
+        for (size_t at = 0; at < body; at += 4096) decoder.feed(std::string(std::min<size_t>(4096, body - at), 'q'), 0);
+        decoder.feed("typed", 2000);
+        decoder.pass_time(2000 + kLimit - 1);
+        EXPECT_TRUE(TakeAll(decoder).empty());
+        decoder.pass_time(2000 + kLimit);
+        decoder.feed("k", 2000 + kLimit);
+        EXPECT_EQ(TakeAll(decoder), kOnlyK);
+      }
+      for (const auto& [foreign, events] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+               {"\x7f", {"Backspace"}}, {"\x01", {"ctrl 1"}}, {"\033[A", {"Up"}}, {"\x03", {"interrupt"}}}) {
+        InputDecoder decoder;
+        decoder.feed(opener, 0);
+        for (size_t at = 0; at < body; at += 4096) decoder.feed(std::string(std::min<size_t>(4096, body - at), 'q'), 0);
+        decoder.feed(foreign, 500);
+        decoder.feed("k", 500);
+        std::vector<std::string> expected = events;
+        expected.emplace_back("char k");
+        EXPECT_EQ(TakeAll(decoder), expected);
+        EXPECT_FALSE(decoder.holding());
+      }
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
+
+// A CSI sequence with no final byte, of any length, takes the next byte
+// that can end it (a letter) as its final byte; what comes after is typed.
+TEST(StalledLinkTest, ACsiSequenceWithoutItsFinalByteEndsAtTheNextLetter) {
+  for (const size_t body : {size_t{10}, size_t{5} << 20}) {
+    InputDecoder decoder;
+    decoder.feed("\033[", 0);
+    for (size_t at = 0; at < body; at += 4096) decoder.feed(std::string(std::min<size_t>(4096, body - at), '1'), 0);
+    decoder.feed("x", 1500);
+    decoder.feed("yz", 1600);
+    EXPECT_EQ(TakeAll(decoder), (std::vector<std::string>{"char y", "char z"})) << body;
+  }
 }
 
 // In a locale without UTF-8 (LANG=C), the bytes of an accented letter are

@@ -52,9 +52,12 @@ void CursesTerminal::State::set_up_keys() {
     if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) continue;
     sequences.push_back(KeySequence{bytes, press});
   }
-  decoder = InputDecoder(sequences);
+  decoder = InputDecoder(sequences, escape_delay_ms);
 }
 
+// While unread is full, standard input is not even polled: only a read that
+// reports the end of file or an error closes the input, never one that had
+// no room to read into.
 bool CursesTerminal::State::read_input(int wait_ms) {
   const size_t room = kHeldInput - (unread.size() - unread_start);
   const bool reading = room > 0 && !input_closed;
@@ -65,6 +68,7 @@ bool CursesTerminal::State::read_input(int wait_ms) {
   if (ready_fds == 0) return false;
   if (watched[2].revents & POLLIN) stop_asked = true;
   if (watched[1].revents & POLLIN) apply_resize();
+  if (!reading) return true;
   if (watched[0].revents & POLLIN) {
     std::array<char, kReadSize> bytes{};
     const ssize_t n = ::read(STDIN_FILENO, bytes.data(), std::min(bytes.size(), room));
@@ -93,17 +97,19 @@ bool CursesTerminal::State::read_input(int wait_ms) {
 void CursesTerminal::State::close_input() { input_closed = true; }
 
 void CursesTerminal::State::decode_unread() {
+  decoder.expect_answer(frames.answer_left_ms() >= 0);
   while (!all_decoded() && ready.size() < kReadyBound) {
     const size_t n = std::min(kReadSize, unread.size() - unread_start);
     decoder.feed(std::string_view(unread).substr(unread_start, n), last_byte_ms);
     unread_start += n;
     take_decoded();
+    decoder.expect_answer(frames.answer_left_ms() >= 0);
   }
   if (all_decoded()) {
     unread.clear();
     unread_start = 0;
     if (input_closed && decoder.holding()) {
-      decoder.flush(SteadyClockMs());
+      decoder.end_of_input(SteadyClockMs());
       take_decoded();
     }
   }
@@ -154,17 +160,10 @@ void CursesTerminal::State::read_arrived() {
 
 void CursesTerminal::State::look_while_busy() {
   const int64_t now = SteadyClockMs();
-  if (frames.answer_left_ms() < 0 && now - last_busy_look_ms < kBusyLookMs) return;
+  if (!frames.waiting_for_answer() && now - last_busy_look_ms < kBusyLookMs) return;
   last_busy_look_ms = now;
   read_arrived();
   if (interrupted) std::raise(SIGINT);
-}
-
-int64_t CursesTerminal::State::flush_at_ms() const {
-  const int64_t after_delay = last_byte_ms + escape_delay_ms;
-  const int64_t answer_left = frames.answer_left_ms();
-  if (answer_left >= 0 && decoder.holding_answer_start()) return std::max(after_delay, SteadyClockMs() + answer_left);
-  return after_delay;
 }
 
 InputEvent CursesTerminal::State::wait_for_event(int timeout_ms) {
@@ -204,12 +203,14 @@ InputEvent CursesTerminal::State::wait_for_event(int timeout_ms) {
     const auto wake_within = [&wait](int64_t ms) {
       if (ms >= 0 && (wait < 0 || ms < wait)) wait = ms;
     };
-    const bool holding = decoder.holding();
-    if (holding) wake_within(std::max<int64_t>(0, flush_at_ms() - now));
+    // What the decoder holds back is decided once the input has paused
+    // long enough: the poll wakes for it.
+    const int64_t decide_at = decoder.deadline_ms();
+    if (decide_at >= 0) wake_within(std::max<int64_t>(0, decide_at - now));
     wake_within(frames.answer_wait_ms());
     if (read_input(static_cast<int>(wait))) continue;
-    if (holding && SteadyClockMs() >= flush_at_ms()) {
-      decoder.flush(SteadyClockMs());
+    if (decide_at >= 0 && SteadyClockMs() >= decide_at) {
+      decoder.pass_time(SteadyClockMs());
       take_decoded();
       continue;
     }

@@ -6,7 +6,10 @@
 #define NCURSES_WIDECHAR 1
 
 #include <curses.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -166,11 +169,20 @@ void CursesTerminal::State::present_final() {
   Output out(*this);
   frames.present_final(out);
   // What else comes meanwhile is typed after the program has left: dropped.
-  for (int64_t left = frames.answer_left_ms(); left >= 0 && !input_closed; left = frames.answer_left_ms()) {
+  // After Ctrl+C the program leaves at once: the answer is waited for only
+  // briefly, and whatever input has come is dropped with it.
+  const int64_t give_up_ms = interrupted ? SteadyClockMs() + kInterruptedAnswerWaitMs : -1;
+  for (int64_t left = frames.final_wait_ms(); left >= 0 && !input_closed; left = frames.final_wait_ms()) {
+    if (give_up_ms >= 0) {
+      const int64_t until_give_up = give_up_ms - SteadyClockMs();
+      if (until_give_up <= 0) break;
+      left = std::min(left, until_give_up);
+    }
     read_input(static_cast<int>(left));
     decode_unread();
     ready.clear();
   }
+  if (interrupted) ::tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void CursesTerminal::present(const Screen& screen) {

@@ -45,15 +45,18 @@ struct CursesTerminal::State {
   void present_pending();
   // The final state, drawn before the terminal is left; then the answer to
   // a position request still on its way is read, so that it never reaches
-  // the shell as typed text.
+  // the shell as typed text. After Ctrl+C it is waited for at most
+  // kInterruptedAnswerWaitMs: Ctrl+C ends the program at once, even while
+  // the terminal has stopped answering.
   void present_final();
+  static constexpr int64_t kInterruptedAnswerWaitMs = 50;
   // The terminal answered a position request: the frame waiting goes out.
   void position_answered();
   // While the program is busy (it presents or asks whether a frame is due,
   // but reads no keys), takes what input has arrived without waiting: an
   // answer that is due goes to the presenter, every other event stays in
   // ready, in order, for the event loop; Ctrl+C ends the program at once.
-  // Without an answer due it looks at most every kBusyLookMs.
+  // Unless a frame would wait for an answer, it looks at most every kBusyLookMs.
   void look_while_busy();
   static constexpr int64_t kBusyLookMs = 5;
   int64_t last_busy_look_ms = 0;
@@ -117,14 +120,11 @@ struct CursesTerminal::State {
   // Reads what input has arrived without waiting for more (one read, when
   // unread has room) and decodes what may be.
   void read_arrived();
-  // Feeds unread bytes to the decoder while ready has room; at the end of
-  // input, once all are fed, takes what the decoder holds as it stands.
+  // Feeds unread bytes to the decoder while ready has room, telling it
+  // whether an answer to a position request is due; at the end of input,
+  // once all are fed, takes what the decoder holds as it stands.
   void decode_unread();
   bool all_decoded() const { return unread_start == unread.size(); }
-  // When what the decoder holds back is taken as it stands: once the escape
-  // delay passes after the last byte; while the bytes can still become the
-  // answer to a position request that is due, once that answer is given up.
-  int64_t flush_at_ms() const;
   // Waits up to wait_ms (-1: forever) for input (while unread has room) or
   // a resize and takes it into unread; false when nothing came.
   bool read_input(int wait_ms);

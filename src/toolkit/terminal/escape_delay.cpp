@@ -7,12 +7,11 @@
 namespace tk {
 
 int EscapeDelayMs(const char* setting) {
-  constexpr int kDefaultMs = 25;
-  if (setting == nullptr) return kDefaultMs;
+  if (setting == nullptr) return kDefaultEscapeDelayMs;
   const char* end = setting + std::strlen(setting);
   int ms = 0;
   const auto [stop, error] = std::from_chars(setting, end, ms);
-  if (error != std::errc() || stop != end || stop == setting || ms < 0) return kDefaultMs;
+  if (error != std::errc() || stop != end || stop == setting || ms < 0) return kDefaultEscapeDelayMs;
   return ms;
 }
 

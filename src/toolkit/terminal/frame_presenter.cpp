@@ -88,11 +88,18 @@ void FramePresenter::ask(FrameOutput& out) {
 // An answer not come within its limit is taken as lost, once: the requests
 // out are forgotten, so the next frame's request starts afresh and later
 // frames wait only for their own answers. A terminal that never answered
-// the first is not asked again.
+// the first is not asked again; one whose answers stopped (lost again and
+// again) is treated as at start: frames no longer wait, and one request
+// asks whether it answers after all.
 void FramePresenter::give_up_late_answer() {
   if (unanswered_ == 0 || answer_left_ms() >= 0) return;
-  if (answers_ == Answers::Unknown) answers_ = Answers::No;
   unanswered_ = 0;
+  if (answers_ == Answers::Unknown) {
+    answers_ = Answers::No;
+  } else if (++lost_in_a_row_ >= kLostInARow) {
+    answers_ = Answers::Unknown;
+    lost_in_a_row_ = 0;
+  }
 }
 
 void FramePresenter::present(const Screen& frame, FrameOutput& out) {
@@ -110,15 +117,22 @@ void FramePresenter::answered(FrameOutput& out) {
   // An answer that comes after the terminal was given up on still shows
   // that it answers: it is asked again from the next frame on.
   answers_ = Answers::Yes;
+  lost_in_a_row_ = 0;
   if (unanswered_ > 0) --unanswered_;
   present_pending(out);
 }
 
 int64_t FramePresenter::answer_left_ms() const {
   if (unanswered_ == 0 || answers_ == Answers::No) return -1;
-  const int64_t limit = answers_ == Answers::Unknown ? kFirstAnswerMs : kLateAnswerMs;
-  const int64_t left = asked_ms_ + limit - clock_ms_();
+  const int64_t left = asked_ms_ + kLostAnswerMs - clock_ms_();
   return left > 0 ? left : -1;
+}
+
+int64_t FramePresenter::final_wait_ms() const {
+  const int64_t left = answer_left_ms();
+  if (left < 0 || answers_ == Answers::Yes) return left;
+  const int64_t unproven_left = asked_ms_ + kUnprovenFinalWaitMs - clock_ms_();
+  return unproven_left > 0 ? std::min(left, unproven_left) : -1;
 }
 
 void FramePresenter::present_final(FrameOutput& out) {

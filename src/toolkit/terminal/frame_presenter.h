@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "toolkit/screen.h"
+#include "toolkit/terminal/escape_delay.h"
 
 namespace tk {
 
@@ -64,15 +65,21 @@ class FramePresenter {
   // most this often.
   static constexpr int64_t kFrameIntervalMs = 16;
 
-  // How long the first answer to a position request may take: a terminal
-  // that has not answered by then is taken for one that never does, and is
-  // not asked again (until an answer comes after all). Frames do not wait
-  // for this one.
-  static constexpr int64_t kFirstAnswerMs = 300;
-  // How long a frame waits for a terminal that has answered before: after
-  // that the newest frame goes out anyway and the answer is taken as lost,
-  // once (the next frame's request starts afresh).
-  static constexpr int64_t kLateAnswerMs = 3000;
+  // How long an answer to a position request may take: after that the
+  // answer is taken as lost, once (the next frame's request starts afresh),
+  // and a frame that waits for it goes out anyway. Until the terminal has
+  // answered once, frames do not wait; a terminal that has not answered the
+  // first request by then is taken for one that never does and is not
+  // asked again (until an answer comes after all).
+  static constexpr int64_t kLostAnswerMs = tk::kLostAnswerMs;
+  // Answers lost one after the other that make a terminal that answered
+  // one that does not, as at start: a multiplexer that stopped passing
+  // answers on costs this many waits, not one per frame.
+  static constexpr int kLostInARow = 3;
+  // On the way out, the answer of a terminal that has not answered yet is
+  // waited for this long at most, so that leaving soon after start on one
+  // that never answers stays quick.
+  static constexpr int64_t kUnprovenFinalWaitMs = 300;
 
   explicit FramePresenter(std::function<int64_t()> clock_ms = SteadyClockMs) : clock_ms_(std::move(clock_ms)) {}
 
@@ -93,7 +100,13 @@ class FramePresenter {
   // while none is awaited (an answer is due while it is 0 or more).
   int64_t answer_left_ms() const;
   // The same while a frame waits for that answer; -1 while none waits.
-  int64_t answer_wait_ms() const { return pending_ ? answer_left_ms() : -1; }
+  int64_t answer_wait_ms() const { return pending_ && answers_ == Answers::Yes ? answer_left_ms() : -1; }
+  // How long the program, leaving, still waits for the answer to its last
+  // request, so that the answer never reaches the shell; -1 for not at all.
+  int64_t final_wait_ms() const;
+  // True while the next frame would wait for the answer to the last
+  // request (the terminal is known to answer and the answer is due).
+  bool waiting_for_answer() const;
   // The final state, drawn whatever is in flight: the program leaves the
   // terminal.
   void present_final(FrameOutput& out);
@@ -112,7 +125,6 @@ class FramePresenter {
   // Whether the terminal answers position requests: not known until the
   // first answer or the first wait's end.
   enum class Answers : uint8_t { Unknown, Yes, No };
-  bool waiting_for_answer() const;
   void ask(FrameOutput& out);
   void give_up_late_answer();
   // Sends the latest frame; then_ask asks for the terminal's answer, which
@@ -128,6 +140,7 @@ class FramePresenter {
   bool drawn_once_ = false;
   Answers answers_ = Answers::Unknown;
   int unanswered_ = 0;
+  int lost_in_a_row_ = 0;
   int64_t asked_ms_ = 0;  // when the last request went out
 
   // What the terminal shows now.

@@ -31,7 +31,8 @@ constexpr size_t kPasteBatch = 64 * 1024;
 // toolkit acts on is longer.
 constexpr size_t kKeptSequence = 64;
 // A paste keeps at most this many bytes of text; the rest of a longer one
-// is passed over up to its end marker, a pause or Ctrl+C, never typed.
+// is passed over up to its end marker, the lost-answer limit of silence or
+// Ctrl+C, never typed.
 constexpr size_t kLongestPaste = 1024 * 1024;
 // Decoded bytes are dropped from the buffer's front once this many gather.
 constexpr size_t kCompactAt = 4096;
@@ -77,16 +78,26 @@ Scan ScanCsi(std::string_view rest, size_t opener = 2) {
   return {limit, limit == kKeptSequence ? End::Capped : End::Open};
 }
 
+// A control string holds printable bytes, the format effectors BS to CR,
+// and in UTF-8 characters of any kind; any other control (Ctrl+C, Ctrl+
+// letter, DEL, which a key sends) cannot belong to it.
+bool BreaksString(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if (b == 0x7F) return true;
+  if (b >= 0x20 || (b >= 0x08 && b <= 0x0D)) return false;
+  return c != kBel && c != kEsc && c != kCan && c != kSub;
+}
+
 // ESC and the opener (opener bytes long), any bytes, then BEL, ESC \ or,
 // in UTF-8, ST as a character (CAN and SUB cancel the string, which ends it
-// the same way). Another ESC, or Ctrl+C, ends it unfinished: the byte is
-// then decoded on its own.
+// the same way). Another ESC, or a byte that cannot belong to it, ends it
+// unfinished: the byte is then decoded on its own.
 Scan ScanString(std::string_view rest, bool utf8, size_t opener = 2) {
   const size_t limit = std::min(rest.size(), kKeptSequence);
   for (size_t i = opener; i < limit; ++i) {
     const char b = rest[i];
     if (b == kBel || b == kCan || b == kSub) return {i + 1, End::Whole};
-    if (b == kCtrlC) return {i, End::Interrupted};
+    if (BreaksString(b)) return {i, End::Interrupted};
     if (utf8 && b == kUtf8St[0]) {
       if (i + 1 >= rest.size()) return {i, End::Open};
       if (rest[i + 1] == kUtf8St[1]) return {i + 2, End::Whole};
@@ -167,43 +178,46 @@ InputEvent OfType(InputEvent::Type type) {
 
 }  // namespace
 
-InputDecoder::InputDecoder(const std::vector<KeySequence>& sequences) : utf8_(LocaleIsUtf8()) {
+InputDecoder::InputDecoder(const std::vector<KeySequence>& sequences, int escape_delay_ms)
+    : escape_delay_ms_(escape_delay_ms), utf8_(LocaleIsUtf8()) {
   for (const KeySequence& s : sequences)
     if (s.bytes.size() >= 2 && s.bytes.front() == kEsc) sequences_.push_back(s);
 }
 
 void InputDecoder::feed(std::string_view bytes, int64_t now_ms) {
-  now_ms_ = now_ms;
+  pass_time(now_ms);
+  if (bytes.empty()) return;
+  now_ms_ = last_byte_ms_ = now_ms;
+  answer_due_at_last_byte_ = answer_due_;
   buffer_.append(bytes);
   run(false);
 }
 
-void InputDecoder::flush(int64_t now_ms) {
+void InputDecoder::pass_time(int64_t now_ms) {
+  const int64_t deadline = deadline_ms();
+  if (deadline < 0 || now_ms < deadline) return;
   now_ms_ = now_ms;
   run(true);
 }
 
-bool InputDecoder::holding_answer_start() const {
-  if (skip_ != Skip::None || start_ == buffer_.size()) return false;
+void InputDecoder::end_of_input(int64_t now_ms) {
+  now_ms_ = now_ms;
+  run(true);
+}
+
+bool InputDecoder::escape_undecided() const {
+  if (skip_ != Skip::None || pasting_) return false;
   const std::string_view held = std::string_view(buffer_).substr(start_);
-  if (held.front() != kEsc) return false;
-  if (held.size() == 1) return true;
-  if (held[1] != '[') return false;
-  // Then the row, a semicolon and the column; the top row is no answer
-  // (see CursorReportOf), so "[1;" is the start of a key.
-  int row = 0;
-  bool column = false;
-  for (const char c : held.substr(2)) {
-    if (c == ';' && !column && row > 0) {
-      if (row < 2) return false;
-      column = true;
-    } else if (c >= '0' && c <= '9') {
-      if (!column) row = std::min(row * 10 + (c - '0'), 100000);
-    } else {
-      return false;
-    }
-  }
-  return true;
+  return (held.size() == 1 || (held.size() == 2 && static_cast<unsigned char>(held[1]) < 0x80)) &&
+         held.front() == kEsc;
+}
+
+int64_t InputDecoder::deadline_ms() const {
+  if (!holding()) return -1;
+  if (!escape_undecided()) return last_byte_ms_ + kLostAnswerMs;
+  // ESC and ESC [ are how an answer begins.
+  const bool answer_start = held_bytes() == 1 || buffer_[start_ + 1] == '[';
+  return last_byte_ms_ + (answer_start && answer_due_at_last_byte_ ? kLostAnswerMs : escape_delay_ms_);
 }
 
 InputEvent InputDecoder::take() {
@@ -365,8 +379,8 @@ size_t InputDecoder::decode_string(std::string_view rest, bool final) {
   return scan.length;
 }
 
-// However long it runs: only its end, or a pause of the escape delay
-// (flush), ends it, in constant memory.
+// However long it runs: only its end, a byte that cannot belong to it or
+// the lost-answer limit of silence ends it, in constant memory.
 size_t InputDecoder::skip(std::string_view rest, bool final) {
   const auto end = [this](size_t used) {
     skip_ = Skip::None;
@@ -379,7 +393,7 @@ size_t InputDecoder::skip(std::string_view rest, bool final) {
       if (!IsCsiMiddle(static_cast<unsigned char>(b))) return end(i);
     } else {
       if (b == kBel || b == kCan || b == kSub) return end(i + 1);
-      if (b == kCtrlC) return end(i);
+      if (BreaksString(b)) return end(i);
       if (b == kEsc) {
         if (i + 1 < rest.size()) return end(rest[i + 1] == '\\' ? i + 2 : i);
         if (final) return end(i + 1);

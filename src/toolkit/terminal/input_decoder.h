@@ -10,9 +10,14 @@
 // length, and dropped when it means nothing: none of its bytes ever becomes
 // typed text or a key. Past what is kept, the rest is passed over up to its
 // end in constant memory; a paste longer than its bound is cut there and
-// the rest passed over alike. Nothing holds the keyboard: a sequence, a
-// string or a paste that stops arriving ends when the escape delay passes
-// (flush), and Ctrl+C acts inside any of them.
+// the rest passed over alike.
+// Time is given with the bytes, never read from a clock. A pause decides
+// only whether an ESC is the Esc key, or Alt with the one byte after it:
+// once more of a sequence, a string, a character or a paste has come, what
+// follows that can still belong to it is taken as its rest, however long
+// the link stalled. It ends at its end, at the first byte that cannot
+// belong to it (which is then decoded on its own), or after the
+// lost-answer limit of silence; Ctrl+C acts inside any of them.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -20,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/terminal/escape_delay.h"
 #include "toolkit/terminal/key_sequences.h"
 #include "toolkit/terminal/terminal.h"
 
@@ -35,24 +41,33 @@ class InputDecoder {
  public:
   // The sequences that do not start with ESC are passed over: single bytes
   // are decoded the same way for every terminal.
-  explicit InputDecoder(const std::vector<KeySequence>& sequences = {});
+  explicit InputDecoder(const std::vector<KeySequence>& sequences = {}, int escape_delay_ms = kDefaultEscapeDelayMs);
 
-  // Decodes the bytes of one read as far as they are complete; events get
-  // now_ms as their time. Mouse events hold terminal cells, 0-based.
+  // Decodes the bytes of one read, which came at now_ms, as far as they are
+  // complete; events get now_ms as their time. The time since the last
+  // read passes first, as pass_time says. Mouse events hold terminal cells,
+  // 0-based.
   void feed(std::string_view bytes, int64_t now_ms);
-  // Nothing more came within the escape delay: what is held back is taken
-  // as it stands (a lone ESC is the Esc key, a cut-off character is
-  // refused, a cut-off sequence or string is dropped), and a paste whose
-  // end marker has not come ends with the text pasted so far.
-  void flush(int64_t now_ms);
+  // Nothing came from the last read up to now_ms. Once the escape delay has
+  // passed, an ESC held alone is the Esc key, and ESC with one byte that
+  // could open a sequence or a string is Alt with that byte; while an
+  // answer to a position request was due when they came, ESC and ESC [
+  // wait the lost-answer limit instead, since an answer may be split there.
+  // Once the lost-answer limit has passed, everything held is taken as it
+  // stands: a cut-off character is refused, a cut-off sequence or string
+  // dropped, and a paste whose end marker never came ends with the text
+  // pasted so far.
+  void pass_time(int64_t now_ms);
+  // The end of input: everything held is taken as it stands.
+  void end_of_input(int64_t now_ms);
   // True while bytes are held back or a sequence, a string or a paste is
-  // open: the caller then flushes once the escape delay passes.
+  // open.
   bool holding() const { return start_ < buffer_.size() || skip_ != Skip::None || pasting_; }
-  // True while the bytes held back can still become the answer to a
-  // position request (ESC, ESC [, the row, the semicolon, the column): a
-  // caller that awaits one holds them longer than the escape delay, since
-  // an answer may come split across reads at any point.
-  bool holding_answer_start() const;
+  // When pass_time next changes what is held; -1 while nothing is.
+  int64_t deadline_ms() const;
+  // Whether the terminal has a position request to answer: from then on,
+  // ESC and ESC [ may be the start of its answer.
+  void expect_answer(bool due) { answer_due_ = due; }
 
   // The bytes held back for the rest of a sequence or character: at most
   // 64, whatever comes. Pasted text is passed on in batches of 64 KiB.
@@ -83,6 +98,9 @@ class InputDecoder {
   // rest is the start of a longer named sequence.
   size_t named_sequence(std::string_view rest, bool& waiting, KeyPress& press) const;
   void run(bool final);
+  // ESC alone, or with one byte that could open a sequence: what the
+  // escape delay decides.
+  bool escape_undecided() const;
   void push(InputEvent event);
   void push_key(const KeyPress& press);
   void push_mouse(MouseAction action, int col, int row);
@@ -94,6 +112,10 @@ class InputDecoder {
   size_t start_ = 0;  // bytes before it are decoded
   std::deque<InputEvent> events_;
   int64_t now_ms_ = 0;
+  int64_t escape_delay_ms_;
+  int64_t last_byte_ms_ = 0;
+  bool answer_due_ = false;
+  bool answer_due_at_last_byte_ = false;  // an answer was due when the last bytes came
   bool utf8_ = true;  // the locale's encoding is UTF-8
   // The part of a sequence or string beyond what is kept is passed over
   // byte by byte.
