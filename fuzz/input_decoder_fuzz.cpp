@@ -33,8 +33,7 @@ constexpr size_t kHeldBound = 64;
 
 bool SameEvents(const std::vector<InputEvent>& a, const std::vector<InputEvent>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const InputEvent& x, const InputEvent& y) {
-    return x.type == y.type && x.key == y.key && x.ch == y.ch && x.alt == y.alt && x.from_escape == y.from_escape &&
-           x.ctrl == y.ctrl &&
+    return x.type == y.type && x.key == y.key && x.ch == y.ch && x.alt == y.alt && x.ctrl == y.ctrl &&
            x.action == y.action && x.col == y.col && x.row == y.row && x.text == y.text;
   });
 }

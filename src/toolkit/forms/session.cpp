@@ -133,7 +133,6 @@ InputEvent Session::NextEvent() {
   if (IsPlainLetter(next) && next.time_ms - event.time_ms <= kEscapeLetterMs &&
       top->access_key_control(static_cast<char>(next.ch))) {
     next.alt = true;
-    next.from_escape = true;
     return next;
   }
   if (next.type != InputEvent::Type::Timeout) held_ = next;

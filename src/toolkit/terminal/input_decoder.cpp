@@ -276,7 +276,7 @@ void InputDecoder::push_mouse(MouseAction action, int col, int row) {
 size_t InputDecoder::push_alt(char c) {
   if (pasting_) return 2;
   InputEvent e = CharacterKey(static_cast<uint8_t>(c));
-  e.alt = e.from_escape = true;
+  e.alt = true;
   push(std::move(e));
   return 2;
 }
@@ -476,7 +476,7 @@ size_t InputDecoder::decode_character(std::string_view rest, bool final, bool al
     return character.used;
   }
   InputEvent e = CharacterKey(*character.byte);
-  e.alt = e.from_escape = alt;
+  e.alt = alt;
   push(std::move(e));
   return character.used;
 }

@@ -42,7 +42,7 @@ ScriptedTerminal& ScriptedTerminal::ctrl(char letter) {
 
 ScriptedTerminal& ScriptedTerminal::escape_with(char letter) {
   InputEvent e = CharacterKey(static_cast<uint8_t>(letter));
-  e.alt = e.from_escape = true;
+  e.alt = true;
   return push(std::move(e));
 }
 

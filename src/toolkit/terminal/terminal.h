@@ -54,7 +54,6 @@ struct InputEvent {
   Key key = Key::None;
   uint8_t ch = 0;       // Key::Char: the CP437 byte
   bool alt = false;     // Alt held (or Esc pressed just before)
-  bool from_escape = false;  // alt: it came as an Esc before the key
   bool ctrl = false;
   MouseAction action = MouseAction::Press;
   int col = 0;          // mouse: desktop cell, 0-based, may lie outside 0..79 / 0..24
