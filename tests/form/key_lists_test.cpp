@@ -286,6 +286,33 @@ std::string LastNameOnDisk(const EditorRun& run) {
   return name.substr(0, name.find('\0'));
 }
 
+// Opens F1's list through run, takes its lines as shown, and drives each
+// line's check: every listed line has a check that passes, and every check
+// is of a listed line.
+void ExpectEveryListedLineChecked(
+    EditorRun (*run)(std::vector<std::function<void(tk::ScriptedTerminal&, std::vector<std::string>&)>>),
+    const std::map<std::string, std::function<std::string()>>& checks) {
+  std::vector<std::string> lines;
+  run({[](tk::ScriptedTerminal& t, Seen&) { t.key(Key::F1); },
+             [&lines](tk::ScriptedTerminal& t, Seen&) {
+               std::istringstream keys(tk::Session::Current().Find("KeyHelp")->control("Keys").Caption());
+               for (std::string line; std::getline(keys, line);)
+                 if (!line.empty()) lines.push_back(line);
+               t.key(Key::Escape);
+             }});
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) {
+    const auto check = checks.find(line);
+    if (check == checks.end()) {
+      ADD_FAILURE() << "no check drives the listed keys " << line;
+      continue;
+    }
+    EXPECT_EQ(check->second(), "") << line;
+  }
+  for (const auto& [keys, check] : checks)
+    EXPECT_NE(std::find(lines.begin(), lines.end(), keys), lines.end()) << keys << " is checked but not listed";
+}
+
 // For each line of the editor's list (by its keys), a check that drives
 // those keys and looks at their effect; it reports what is wrong, or
 // nothing.
@@ -448,26 +475,7 @@ const std::map<std::string, std::function<std::string()>> kEditorLineChecks{
 };
 
 TEST(EditorKeyLines, EveryLineOfTheEditorsListDoesWhatItSays) {
-  // The lines as F1 shows them.
-  std::vector<std::string> lines;
-  RunEditor({[](tk::ScriptedTerminal& t, Seen&) { t.key(Key::F1); },
-             [&lines](tk::ScriptedTerminal& t, Seen&) {
-               std::istringstream keys(tk::Session::Current().Find("KeyHelp")->control("Keys").Caption());
-               for (std::string line; std::getline(keys, line);)
-                 if (!line.empty()) lines.push_back(line);
-               t.key(Key::Escape);
-             }});
-  ASSERT_FALSE(lines.empty());
-  for (const std::string& line : lines) {
-    const auto check = kEditorLineChecks.find(line);
-    if (check == kEditorLineChecks.end()) {
-      ADD_FAILURE() << "no check drives the listed keys " << line;
-      continue;
-    }
-    EXPECT_EQ(check->second(), "") << line;
-  }
-  for (const auto& [keys, check] : kEditorLineChecks)
-    EXPECT_NE(std::find(lines.begin(), lines.end(), keys), lines.end()) << keys << " is checked but not listed";
+  ExpectEveryListedLineChecked(RunEditor, kEditorLineChecks);
 }
 
 // ---- Every line of the file dialog's list works ----
@@ -635,25 +643,7 @@ const std::map<std::string, std::function<std::string()>> kDialogLineChecks{
 };
 
 TEST(DialogKeyLines, EveryLineOfTheFileDialogsListDoesWhatItSays) {
-  std::vector<std::string> lines;
-  RunDialog({[](tk::ScriptedTerminal& t, Seen&) { t.key(Key::F1); },
-             [&lines](tk::ScriptedTerminal& t, Seen&) {
-               std::istringstream keys(tk::Session::Current().Find("KeyHelp")->control("Keys").Caption());
-               for (std::string line; std::getline(keys, line);)
-                 if (!line.empty()) lines.push_back(line);
-               t.key(Key::Escape);
-             }});
-  ASSERT_FALSE(lines.empty());
-  for (const std::string& line : lines) {
-    const auto check = kDialogLineChecks.find(line);
-    if (check == kDialogLineChecks.end()) {
-      ADD_FAILURE() << "no check drives the listed keys " << line;
-      continue;
-    }
-    EXPECT_EQ(check->second(), "") << line;
-  }
-  for (const auto& [keys, check] : kDialogLineChecks)
-    EXPECT_NE(std::find(lines.begin(), lines.end(), keys), lines.end()) << keys << " is checked but not listed";
+  ExpectEveryListedLineChecked(RunDialog, kDialogLineChecks);
 }
 
 }  // namespace

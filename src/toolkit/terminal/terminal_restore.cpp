@@ -48,24 +48,36 @@ void OnInterrupt(int) {
   ::_exit(g_interrupt_status);
 }
 
+// Sends signal_number to this process, or to its whole job, with the
+// signal's default action in force and the signal unblocked, so that it
+// stops; returns once it is continued, with the handler and the signal
+// mask as they were.
+void StopWithDefaultAction(int signal_number, bool whole_job) {
+  struct sigaction stop{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction previous{};
+  sigaction(signal_number, &stop, &previous);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal_number);
+  sigset_t before;
+  sigprocmask(SIG_UNBLOCK, &unblock, &before);
+  if (whole_job)
+    ::kill(0, signal_number);
+  else
+    ::raise(signal_number);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(signal_number, &previous, nullptr);
+}
+
 void OnStop(int signal_number) {
   const int saved_errno = errno;
   termios current{};
   const bool have_current = ::tcgetattr(STDIN_FILENO, &current) == 0;
   if (g_restore_armed != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.modes);
-  // Stop as the default action would, with this signal unblocked; the
-  // program goes on from here when it is continued.
-  struct sigaction stop{};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction mine{};
-  sigaction(signal_number, &stop, &mine);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal_number);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  ::raise(signal_number);
-  sigaction(signal_number, &mine, nullptr);
+  // The program goes on from here when it is continued.
+  StopWithDefaultAction(signal_number, false);
   if (have_current && g_restore_armed != 0) ::tcsetattr(STDIN_FILENO, TCSANOW, &current);
   errno = saved_errno;
 }
@@ -90,23 +102,6 @@ bool Ignored(int signal_number) {
   return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
 }
 
-// Sends signal_number to the whole job with its default action in force,
-// so that the job stops; returns once it is continued.
-void StopJobWith(int signal_number) {
-  struct sigaction stop{};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction previous{};
-  sigaction(signal_number, &stop, &previous);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal_number);
-  sigset_t before;
-  sigprocmask(SIG_UNBLOCK, &unblock, &before);
-  ::kill(0, signal_number);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  sigaction(signal_number, &previous, nullptr);
-}
 
 [[noreturn]] void OnTerminate() {
   RestoreTerminalNow();
@@ -216,7 +211,7 @@ StopRequests::Taken StopRequests::take() {
   return taken;
 }
 
-void StopJobUntilContinued() { StopJobWith(SIGTSTP); }
+void StopJobUntilContinued() { StopWithDefaultAction(SIGTSTP, true); }
 
 bool InTerminalForeground() {
   const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
@@ -231,7 +226,7 @@ bool WaitForTerminalForeground() {
   if (Ignored(SIGTTIN)) return InTerminalForeground();
   for (int stops = 0; !InTerminalForeground(); ++stops) {
     if (stops == kStops) return false;
-    StopJobWith(SIGTTIN);
+    StopWithDefaultAction(SIGTTIN, true);
   }
   return true;
 }
