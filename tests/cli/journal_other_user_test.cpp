@@ -38,15 +38,22 @@ std::vector<std::string> AsStranger(std::vector<std::string> argv) {
   return argv;
 }
 
-TEST(JournalOfAnotherUser, IsNeverMadeForHimNorAppliedForTheOwner) {
-  if (::geteuid() != 0 || !fs::exists(kSetpriv)) GTEST_SKIP() << "needs root and setpriv, to run as a second user";
-  TempDir top;
+// A folder everyone may write (mode 1777) inside top, which others may only
+// pass through, holding the league MYLG.LGE with its player file.
+fs::path SharedLeagueFolder(const TempDir& top) {
   fs::permissions(top.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   const fs::path shared = top / "shared";
   fs::create_directory(shared);
   ::chmod(shared.c_str(), 01777);
   WriteFileBytes(shared / "MYLG.LGE", testing_support::LeagueBytes(400, {{0, testing_support::PoolRoster()}}));
   WriteFileBytes(shared / "MYLG.PYR", testing_support::PoolPlayerFileBytes());
+  return shared;
+}
+
+TEST(JournalOfAnotherUser, IsNeverMadeForHimNorAppliedForTheOwner) {
+  if (::geteuid() != 0 || !fs::exists(kSetpriv)) GTEST_SKIP() << "needs root and setpriv, to run as a second user";
+  TempDir top;
+  const fs::path shared = SharedLeagueFolder(top);
   const std::string csv = "record,years\r\n1,9\r\n";
   WriteFileBytes(shared / "in.csv", std::vector<uint8_t>(csv.begin(), csv.end()));
   for (const char* name : {"MYLG.LGE", "MYLG.PYR", "in.csv"}) ::chmod((shared / name).c_str(), 0644);
@@ -95,12 +102,7 @@ TEST(JournalOfAnotherUser, OfAUserWhoMayWriteTheFileIsLeftForHimAndAppliedByHim)
   if (::geteuid() != 0 || !fs::exists(kSetpriv)) GTEST_SKIP() << "needs root and setpriv, to run as a second user";
   for (const bool by_owner : {true, false}) {
     TempDir top;
-    fs::permissions(top.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    const fs::path shared = top / "shared";
-    fs::create_directory(shared);
-    ::chmod(shared.c_str(), 01777);
-    WriteFileBytes(shared / "MYLG.LGE", testing_support::LeagueBytes(400, {{0, testing_support::PoolRoster()}}));
-    WriteFileBytes(shared / "MYLG.PYR", testing_support::PoolPlayerFileBytes());
+    const fs::path shared = SharedLeagueFolder(top);
     ::chmod((shared / "MYLG.LGE").c_str(), 0644);
     ::chmod((shared / "MYLG.PYR").c_str(), 0666);
     const std::vector<uint8_t> players = ReadFileBytes(shared / "MYLG.PYR");

@@ -405,6 +405,25 @@ TEST(ImportJournal, AnImportEndedAtAnyCallIsAllOldOrAllNewAfterTheNextRun) {
   EXPECT_EQ(outcomes.size(), 4U);
 }
 
+// Runs run in a forked child whose files take back, before their Nth call,
+// everything not yet flushed, as a power cut does; the child then ends with
+// status 99. Returns the child's exit status, or -1 when it did not exit.
+int StatusWithPowerCutBefore(int n, const std::function<int(FaultyFiles&)>& run) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    FaultyFiles os;
+    os.WatchDurability();
+    os.BeforeNthCall(n, [&os] {
+      os.PowerCut();
+      _exit(99);
+    });
+    _exit(run(os));
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // A power cut just before each system call: what was not flushed is lost
 // (every write since its file's last flush, every file made or name removed
 // since its folder's last flush), then the next run. The file is all old
@@ -416,19 +435,8 @@ TEST(ImportJournal, APowerCutAtAnyCallIsAllOldOrAllNewAfterTheNextRun) {
   for (int n = 1; n <= steps.total + 1; ++n) {
     const std::string label = "power cut before call " + std::to_string(n);
     League league;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      FaultyFiles os;
-      os.WatchDurability();
-      os.BeforeNthCall(n, [&os] {
-        os.PowerCut();
-        _exit(99);
-      });
-      _exit(league.Import(os).status);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << label;
+    const int status = StatusWithPowerCutBefore(n, [&league](FaultyFiles& os) { return league.Import(os).status; });
+    ASSERT_GE(status, 0) << label;
     const League::Run next = league.Check();
     EXPECT_EQ(next.status, 0) << label << ": " << next.out;
     EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
@@ -893,20 +901,9 @@ TEST(ImportJournal, APowerCutAfterARecoveryNeverBringsTheJournalBackOverASave) {
     const std::string label = "power cut before call " + std::to_string(n);
     League league;
     cut_off_league(league);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      FaultyFiles os;
-      os.WatchDurability();
-      os.BeforeNthCall(n, [&os] {
-        os.PowerCut();
-        _exit(99);
-      });
-      _exit(recover_then_save(league, os) ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << label;
-    EXPECT_EQ(WEXITSTATUS(status), n <= total ? 99 : 0) << label;
+    const int status =
+        StatusWithPowerCutBefore(n, [&](FaultyFiles& os) { return recover_then_save(league, os) ? 0 : 1; });
+    EXPECT_EQ(status, n <= total ? 99 : 0) << label;
     const League::Run next = league.Check();
     EXPECT_EQ(next.status, 0) << label << ": " << next.out;
     EXPECT_FALSE(std::filesystem::exists(league.Journal())) << label;
