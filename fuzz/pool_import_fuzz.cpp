@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The import on any CSV and any player records (a league of six records and
-// no team, so that every record is a rookie or a free agent whatever it
-// holds). Checks that a refused import changes no byte; that an import done
+// The import on any CSV and any player records (a league of six such
+// records and a seventh, a veteran, on its one team's roster, so that every
+// record of the six is a rookie or a free agent whatever it holds). Checks that a refused import changes no byte; that an import done
 // once leaves nothing for the same CSV to change; and that the list of
 // either pool, whatever bytes its records hold, imports back changing
 // nothing: every value the list writes is one the import takes as the
@@ -16,6 +16,7 @@
 
 #include "batch/pool_import.h"
 #include "command_line.h"
+#include "data/league_file.h"
 #include "data/player_file.h"
 #include "fuzz_folder.h"
 #include "program.h"
@@ -26,6 +27,20 @@ namespace {
 using fuzz::Require;
 
 constexpr std::size_t kRecords = 6;
+constexpr std::size_t kRostered = kRecords + 1;
+
+// 700 bytes of filler with one team record at the start, every slot naming
+// the rostered veteran.
+std::vector<uint8_t> LeagueBytes() {
+  std::vector<uint8_t> league(700, 'x');
+  std::copy(kTeamTag.begin(), kTeamTag.end(), league.begin() + kTeamTagOffset);
+  const auto id = static_cast<uint16_t>(kRostered + 99);
+  for (int slot = 0; slot < kRosterSlots; ++slot) {
+    league[static_cast<std::size_t>(kRosterOffset + slot * kRosterSlotWidth)] = static_cast<uint8_t>(id & 0xFF);
+    league[static_cast<std::size_t>(kRosterOffset + slot * kRosterSlotWidth + 1)] = static_cast<uint8_t>(id >> 8);
+  }
+  return league;
+}
 
 int Import(const std::string& csv, bool force, std::string& report) {
   const auto path = fuzz::FuzzFolder() / "in.csv";
@@ -53,9 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   const bool force = input.ConsumeBool();
   std::vector<uint8_t> players = input.ConsumeBytes<uint8_t>(kRecords * kPlayerRecordLength);
-  players.resize(kRecords * kPlayerRecordLength);
+  players.resize(kRostered * kPlayerRecordLength);
+  players[(kRostered - 1) * kPlayerRecordLength + kYearsOffset] = 1;
   const std::string csv = input.ConsumeRemainingBytesAsString();
-  const std::vector<uint8_t> league(700, 'x');
+  const std::vector<uint8_t> league = LeagueBytes();
   fuzz::WriteBytes(fuzz::FuzzFolder() / "F.LGE", league);
   const auto player_file = fuzz::FuzzFolder() / "F.PYR";
   fuzz::WriteBytes(player_file, players);

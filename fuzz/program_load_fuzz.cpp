@@ -9,7 +9,8 @@
 // league bytes start the player file. The program is driven from the opening
 // window through the file dialog into the editor and out with Alt+X. It must
 // end normally after reaching the editor, refuse a player file too long to
-// address with a message and end when the dialog is cancelled, or end with
+// address or a league file with no team record with a message and end when
+// the dialog is cancelled, or end with
 // the error report (status 255) for a league it cannot use, and no byte of
 // either file may change.
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "data/league_file.h"
 #include "data/player_file.h"
 #include "fuzz_folder.h"
 #include "program.h"
@@ -41,6 +43,8 @@ struct Run {
   int status = -1;
   bool reached_editor = false;
   bool refused_as_too_long = false;
+  bool refused_as_teamless = false;
+  bool refused() const { return refused_as_too_long || refused_as_teamless; }
 };
 
 Run RunProgram(const std::string& league_path) {
@@ -52,14 +56,17 @@ Run RunProgram(const std::string& league_path) {
   terminal.on_script_end([&](tk::ScriptedTerminal& t) {
     const tk::Session& session = tk::Session::Current();
     if (const tk::Form* box = session.Find("MsgBox")) {
-      Require(!run.refused_as_too_long &&
-                  box->control("Label1").Caption().find("more than 32,767 players") != std::string::npos,
-              "the only message while loading is the refusal of a player file too long to address");
-      run.refused_as_too_long = true;
+      std::string message = box->control("Label1").Caption();
+      std::replace(message.begin(), message.end(), '\n', ' ');  // the box breaks its lines
+      Require(!run.refused(), "a league is refused once");
+      run.refused_as_too_long = message.find("more than 32,767 players") != std::string::npos;
+      run.refused_as_teamless = message.find("holds no team record") != std::string::npos;
+      Require(run.refused(), "the only messages while loading refuse a player file too long to address or a "
+                             "league file with no team record");
       t.key(tk::Key::Enter);
       return;
     }
-    if (run.refused_as_too_long) {
+    if (run.refused()) {
       Require(session.Find("FileOpen") != nullptr, "the dialog comes back after the refusal");
       t.key(tk::Key::Escape);
       return;
@@ -114,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Run run = RunProgram(league_path);
   Require(run.status == tk::kExitNormal || run.status == tk::kExitRuntimeError, "the program ends with 0 or 255");
   Require(run.refused_as_too_long == (records > kRecordLimit), "exactly a player file too long to address is refused");
-  Require(run.reached_editor == (run.status == tk::kExitNormal && !run.refused_as_too_long),
+  Require(run.refused_as_teamless == (records <= kRecordLimit && FindTeamRecordStarts(league_bytes).empty()),
+          "exactly a league file with no team record is refused for it");
+  Require(run.reached_editor == (run.status == tk::kExitNormal && !run.refused()),
           "status 0 exactly when the editor came up or the league was refused");
   Require(fuzz::ReadBytes(league_path) == league_bytes, "the league file is unchanged");
   Require(fuzz::ReadBytes(player_path) == player_bytes, "the player file is unchanged");
