@@ -78,6 +78,9 @@ struct CursesTerminal::State {
   // and this program's are set again, and every cell drawn afresh over
   // whatever the terminal shows now.
   void take_terminal_again();
+  // Bracketed paste, the mouse and the hidden cursor set again, as the
+  // terminal had them for the program before it was given back.
+  void input_modes_again();
   void set_up_colours();
   void shut_down();
 

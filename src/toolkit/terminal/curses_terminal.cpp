@@ -166,11 +166,7 @@ void CursesTerminal::State::suspend() {
   // the keypad, the alternate screen).
   wnoutrefresh(stdscr);
   doupdate();
-  putp(kInputModesOn);
-  std::fflush(stdout);
-  mousemask(kMouseEvents, nullptr);
-  cursor_state = -1;
-  show_cursor(false);
+  input_modes_again();
   draw();
   // The continue that ended the stop above has been answered.
   stop_requests->take();
@@ -178,13 +174,17 @@ void CursesTerminal::State::suspend() {
 
 void CursesTerminal::State::take_terminal_again() {
   reset_prog_mode();
+  input_modes_again();
+  clearok(curscr, TRUE);
+  draw();
+}
+
+void CursesTerminal::State::input_modes_again() {
   putp(kInputModesOn);
   std::fflush(stdout);
   mousemask(kMouseEvents, nullptr);
   cursor_state = -1;
   show_cursor(false);
-  clearok(curscr, TRUE);
-  draw();
 }
 
 CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) { state_->start(); }
